@@ -1,0 +1,16 @@
+#pragma once
+
+#include "about/VersionByteSource.h"
+#include "about/VersionDataLocation.h"
+
+#include <optional>
+
+// Finds the version resource of a Windows PE image (PE32 or PE32+): the first
+// name and first language under resource type 16, mapped to its file offset.
+class PeVersionResourceFinder
+{
+public:
+    // Empty when the file is no PE image, has no version resource, or when any
+    // header, directory or the data does not lie within the file.
+    static std::optional<VersionDataLocation> find(VersionByteSource& source);
+};

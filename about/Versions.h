@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+// The string table entries of a file's version data, or "Not defined".
+struct TFileVersionInfo
+{
+    QString CompanyName;
+    QString FileDescription;
+    QString FileVersion;
+    QString InternalName;
+    QString LegalCopyright;
+    QString LegalTrademarks;
+    QString OriginalFilename;
+    QString ProductName;
+    QString ProductVersion;
+    QString Comments;
+};
+
+extern TFileVersionInfo VersionInfo;
+
+// Fills all ten fields of VersionInfo from the file's 040904E4 string table.
+void LoadVersionInfo(const QString& fileName);
+
+// The FileVersion entry of the running executable.
+QString GetAppVersion();
+QString GetAppVersion(const QString& executablePath);

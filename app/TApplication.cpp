@@ -1,0 +1,118 @@
+#include "app/TApplication.h"
+
+#include "platform/IMessageBox.h"
+#include "platform/Platform.h"
+#include "widgets/TForm.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QFont>
+
+TApplication* Application = nullptr;
+
+TApplication::TApplication()
+{
+    Application = this;
+}
+
+TApplication::~TApplication()
+{
+    DestroyForms();
+    if (Application == this)
+        Application = nullptr;
+}
+
+void TApplication::Initialize()
+{
+    // The layout is drawn for these faces; where they are missing take the
+    // nearest installed ones of the same kind.
+    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
+                               {QStringLiteral("Liberation Sans"), QStringLiteral("Arial"),
+                                QStringLiteral("DejaVu Sans")});
+    QFont::insertSubstitutions(QStringLiteral("Arial"),
+                               {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
+    QFont::insertSubstitutions(QStringLiteral("Arial Black"),
+                               {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
+    // One style everywhere: the window's sizes are fixed and tight.
+    QApplication::setStyle(QStringLiteral("Fusion"));
+    // The main window's close ends the program, not the last window hidden.
+    QApplication::setQuitOnLastWindowClosed(false);
+    qApp->installEventFilter(this);
+}
+
+void TApplication::setTitle(const QString& title)
+{
+    m_title = title;
+    if (m_mainForm)
+        m_mainForm->setTaskbarText(title);
+}
+
+void TApplication::setMainForm(TForm* form)
+{
+    m_mainForm = form;
+    form->setTaskbarText(m_title);
+}
+
+int TApplication::Run()
+{
+    if (m_mainForm) {
+        if (m_mainForm->StartsMinimized())
+            Minimize();
+        else
+            m_mainForm->show();
+    }
+    return QApplication::exec();
+}
+
+void TApplication::Terminate()
+{
+    QCoreApplication::quit();
+}
+
+void TApplication::Minimize()
+{
+    if (m_mainForm)
+        m_mainForm->showMinimized();
+}
+
+void TApplication::Restore()
+{
+    if (!m_mainForm || !m_mainForm->isMinimized())
+        return;
+    m_mainForm->setStartsMinimized(false);
+    m_mainForm->showNormal();
+    m_mainForm->raise();
+    m_mainForm->activateWindow();
+}
+
+QString TApplication::ExceptionMessage(const std::exception& e)
+{
+    QString message = QString::fromUtf8(e.what());
+    if (!message.endsWith(QLatin1Char('.')))
+        message += QLatin1Char('.');
+    return message;
+}
+
+void TApplication::ShowException(const std::exception& e)
+{
+    Platform::messageBox().showError(m_mainForm, m_title, ExceptionMessage(e));
+}
+
+void TApplication::DestroyForms()
+{
+    // Top-level windows are owned here; delete every one we made.
+    const auto windows = QApplication::topLevelWidgets();
+    for (QWidget* w : windows) {
+        if (qobject_cast<TForm*>(w))
+            delete w;
+    }
+    m_mainForm = nullptr;
+}
+
+bool TApplication::eventFilter(QObject* watched, QEvent* event)
+{
+    // The system announces new regional settings to the application object.
+    if (watched == qApp && event->type() == QEvent::LocaleChange)
+        Q_EMIT localeChanged();
+    return false;
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <exception>
+
+class TForm;
+
+// The application object: title (the taskbar text), help-file name, main
+// window, minimise and restore of the whole program, the message loop and the
+// standard error box.
+class TApplication : public QObject
+{
+    Q_OBJECT
+public:
+    TApplication();
+    ~TApplication() override;
+
+    void Initialize();
+
+    QString Title() const { return m_title; }
+    void setTitle(const QString& title);
+    QString HelpFile() const { return m_helpFile; }
+    void setHelpFile(const QString& helpFile) { m_helpFile = helpFile; }
+
+    TForm* MainForm() const { return m_mainForm; }
+
+    // Makes a window and sets its reference before its creation handler runs;
+    // the first window made becomes the main window once that handler is done.
+    template <class T>
+    void CreateForm(T*& reference)
+    {
+        auto* form = new T();
+        reference = form;
+        form->DoCreate();
+        if (!m_mainForm)
+            setMainForm(form);
+    }
+
+    // Shows the main window (or only its taskbar entry) and runs the message
+    // loop until Terminate; returns the exit code.
+    int Run();
+    void Terminate();
+
+    void Minimize();
+    // Brings a minimised main window back in its normal state; does nothing
+    // when it is not minimised.
+    void Restore();
+
+    // The error box: the message with a full stop, under the current title.
+    void ShowException(const std::exception& e);
+    static QString ExceptionMessage(const std::exception& e);
+
+    // Deletes the windows, as the end of the loop does.
+    void DestroyForms();
+
+Q_SIGNALS:
+    void localeChanged();
+
+private:
+    void setMainForm(TForm* form);
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    QString m_title;
+    QString m_helpFile;
+    TForm* m_mainForm = nullptr;
+};
+
+extern TApplication* Application;

@@ -1,0 +1,55 @@
+#include "platform/Platform.h"
+
+#include "platform/CanberraSound.h"
+#include "platform/ChmHelpViewer.h"
+#include "platform/DesktopUrlOpener.h"
+#include "platform/ProcessExecutablePath.h"
+#include "platform/QtFileDialog.h"
+#include "platform/QtMessageBox.h"
+#include "platform/SystemClock.h"
+#include "platform/SystemTimeLocale.h"
+
+namespace {
+
+ISound* g_sound = nullptr;
+IClock* g_clock = nullptr;
+ITimeLocale* g_timeLocale = nullptr;
+IUrlOpener* g_urlOpener = nullptr;
+IHelpViewer* g_helpViewer = nullptr;
+IExecutablePath* g_executablePath = nullptr;
+IFileDialog* g_fileDialog = nullptr;
+IMessageBox* g_messageBox = nullptr;
+
+// The real services are made on first use, so a test that replaces one never
+// touches the real thing.
+template <class Real, class Interface>
+Interface& serviceOr(Interface* replacement)
+{
+    if (replacement)
+        return *replacement;
+    static Real real;
+    return real;
+}
+
+} // namespace
+
+ISound& Platform::sound() { return serviceOr<CanberraSound>(g_sound); }
+IClock& Platform::clock() { return serviceOr<SystemClock>(g_clock); }
+ITimeLocale& Platform::timeLocale() { return serviceOr<SystemTimeLocale>(g_timeLocale); }
+IUrlOpener& Platform::urlOpener() { return serviceOr<DesktopUrlOpener>(g_urlOpener); }
+IHelpViewer& Platform::helpViewer() { return serviceOr<ChmHelpViewer>(g_helpViewer); }
+IExecutablePath& Platform::executablePath()
+{
+    return serviceOr<ProcessExecutablePath>(g_executablePath);
+}
+IFileDialog& Platform::fileDialog() { return serviceOr<QtFileDialog>(g_fileDialog); }
+IMessageBox& Platform::messageBox() { return serviceOr<QtMessageBox>(g_messageBox); }
+
+void Platform::setSound(ISound* s) { g_sound = s; }
+void Platform::setClock(IClock* c) { g_clock = c; }
+void Platform::setTimeLocale(ITimeLocale* t) { g_timeLocale = t; }
+void Platform::setUrlOpener(IUrlOpener* u) { g_urlOpener = u; }
+void Platform::setHelpViewer(IHelpViewer* h) { g_helpViewer = h; }
+void Platform::setExecutablePath(IExecutablePath* e) { g_executablePath = e; }
+void Platform::setFileDialog(IFileDialog* f) { g_fileDialog = f; }
+void Platform::setMessageBox(IMessageBox* m) { g_messageBox = m; }

@@ -1,0 +1,36 @@
+#pragma once
+
+class ISound;
+class IClock;
+class ITimeLocale;
+class IUrlOpener;
+class IHelpViewer;
+class IExecutablePath;
+class IFileDialog;
+class IMessageBox;
+
+// Where the program reaches its side effects. Each service defaults to the
+// real implementation; tests put fakes in their place. The services are not
+// owned here.
+class Platform
+{
+public:
+    static ISound& sound();
+    static IClock& clock();
+    static ITimeLocale& timeLocale();
+    static IUrlOpener& urlOpener();
+    static IHelpViewer& helpViewer();
+    static IExecutablePath& executablePath();
+    static IFileDialog& fileDialog();
+    static IMessageBox& messageBox();
+
+    // nullptr puts the real service back.
+    static void setSound(ISound* s);
+    static void setClock(IClock* c);
+    static void setTimeLocale(ITimeLocale* t);
+    static void setUrlOpener(IUrlOpener* u);
+    static void setHelpViewer(IHelpViewer* h);
+    static void setExecutablePath(IExecutablePath* e);
+    static void setFileDialog(IFileDialog* f);
+    static void setMessageBox(IMessageBox* m);
+};

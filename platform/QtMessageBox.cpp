@@ -1,0 +1,9 @@
+#include "platform/QtMessageBox.h"
+
+#include <QMessageBox>
+
+void QtMessageBox::showError(QWidget* parent, const QString& caption, const QString& text)
+{
+    QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok, parent);
+    box.exec();
+}

@@ -1,0 +1,9 @@
+#pragma once
+
+#include "platform/IMessageBox.h"
+
+class QtMessageBox : public IMessageBox
+{
+public:
+    void showError(QWidget* parent, const QString& caption, const QString& text) override;
+};

@@ -1,0 +1,6 @@
+#include "platform/SystemClock.h"
+
+QTime SystemClock::currentTime() const
+{
+    return QTime::currentTime();
+}

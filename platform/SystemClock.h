@@ -1,0 +1,9 @@
+#pragma once
+
+#include "platform/IClock.h"
+
+class SystemClock : public IClock
+{
+public:
+    QTime currentTime() const override;
+};

@@ -1,0 +1,8 @@
+#include "platform/SystemTimeLocale.h"
+
+#include <QLocale>
+
+RegionalTimeSettings SystemTimeLocale::read() const
+{
+    return RegionalTimeSettings::fromLocale(QLocale::system());
+}

@@ -1,0 +1,11 @@
+#!/bin/sh
+# Regenerates the seed corpus with the version generator of a build:
+#   tests/fuzz/versions/make_corpus.sh BUILD_DIR
+set -eu
+build=${1:?usage: make_corpus.sh BUILD_DIR}
+here=$(cd "$(dirname "$0")" && pwd)
+tool=$build/tools/mkversioninfo/mkversioninfo
+input=$build/about/version/versioninfo.txt
+for format in bin elf64le elf32be pe32 pe32plus; do
+    "$tool" --format "$format" "$input" "$here/corpus/$format"
+done

@@ -1,0 +1,40 @@
+#include "settings/SettingsPath.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct PathCase
+{
+    const char* executable;
+    const char* expected;
+};
+
+const PathCase pathCases[] = {
+    {"/opt/vornic/vornic", "/opt/vornic/vornic.INI"},
+    {"/opt/vornic/vornic.exe", "/opt/vornic/vornic.INI"},
+    {"/opt/vornic/vornic.ini", "/opt/vornic/vornic.INI"},
+    {"/a.b/vornic", "/a.b/vornic.INI"},
+    {"/a.b/c.d/vornic", "/a.b/c.d/vornic.INI"},
+    {"/x/count.down.bin", "/x/count.down.INI"},
+    {"/x/name.", "/x/name.INI"},
+    {"/x/.hidden", "/x/.INI"},
+    {"vornic", "vornic.INI"},
+    {"vornic.bin", "vornic.INI"},
+    {"/", "/.INI"},
+    {"/Zähler/uhr.exe", "/Zähler/uhr.INI"},
+};
+
+class SettingsPathTest : public ::testing::TestWithParam<PathCase>
+{
+};
+
+TEST_P(SettingsPathTest, ReplacesTheExtension)
+{
+    const PathCase& c = GetParam();
+    EXPECT_EQ(SettingsPath(QString::fromUtf8(c.executable)).toStdString(), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SettingsPathTest, ::testing::ValuesIn(pathCases));
+
+} // namespace

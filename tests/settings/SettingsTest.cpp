@@ -1,0 +1,433 @@
+#include "settings/Settings.h"
+#include "settings/EIniFileException.h"
+
+#include "IniTestFiles.h"
+
+#include "app/TApplication.h"
+#include "app/Unit1.h"
+#include "tests/fakes/FakePlatform.h"
+#include "widgets/TMaskEdit.h"
+#include "widgets/TRadioGroup.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+using namespace std::string_literals;
+
+namespace {
+
+const QByteArray FirstSave("[SETTINGS]\r\n"
+                           "WINDOW TOP=280\r\n"
+                           "WINDOW LEFT=367\r\n"
+                           "START RUNNING=YES\r\n"
+                           "START MINIMIZED=NO\r\n"
+                           "COUNT DOWN=YES\r\n"
+                           "CLOCK MODE=NO\r\n"
+                           "START TIME=30\r\n"
+                           "USE WAV FILE=NO\r\n"
+                           "WAV FILE=\r\n");
+
+class SettingsTest : public ::testing::Test
+{
+protected:
+    // Runs the program's start with `file` as the settings file (none if nullopt).
+    void start(const std::optional<QByteArray>& file = std::nullopt)
+    {
+        program.reset();
+        program = std::make_unique<FakeProgram>([&](FakePlatform& fakes) {
+            if (file)
+                writeBytes(fakes.settingsPath(), *file);
+        });
+    }
+
+    // Replaces the file and runs LoadSettings alone on the running window.
+    void load(const QByteArray& file)
+    {
+        writeBytes(settingsPath(), file);
+        LoadSettings();
+    }
+
+    QByteArray saved()
+    {
+        SaveSettings();
+        return readBytes(settingsPath());
+    }
+
+    QString settingsPath() const { return program->platform.settingsPath(); }
+
+    void TearDown() override { program.reset(); }
+
+    std::unique_ptr<FakeProgram> program;
+};
+
+TEST_F(SettingsTest, WithoutFileStartsAsLaidOutAndFirstSaveWritesAllKeys)
+{
+    start();
+    EXPECT_EQ(Form1->y(), 280);
+    EXPECT_EQ(Form1->x(), 367);
+    EXPECT_TRUE(Form1->StartRunning->isChecked());
+    EXPECT_FALSE(Form1->StartMinimized->isChecked());
+    EXPECT_EQ(Form1->RadioGroup1->ItemIndex(), 0);
+    EXPECT_EQ(CountSeconds, 1800);
+    EXPECT_EQ(Form1->SetTime->text(), QStringLiteral("30"));
+    EXPECT_FALSE(Form1->UseWavFile->isChecked());
+    EXPECT_EQ(Form1->SetWav->text(), QString());
+    EXPECT_FALSE(QFileInfo::exists(settingsPath()));
+
+    EXPECT_EQ(printable(saved()), printable(FirstSave));
+}
+
+// Check boxes ------------------------------------------------------------------
+
+enum class Box { Checked, Unchecked, Unchanged };
+
+struct BoolCase
+{
+    std::optional<std::string> value;
+    Box expected;
+};
+
+TEST_F(SettingsTest, CheckBoxesUncheckOnlyOnUpperCaseNo)
+{
+    const BoolCase cases[] = {
+        {"NO", Box::Unchecked},    {"  NO  ", Box::Unchecked}, {"YES", Box::Checked},
+        {"no", Box::Checked},      {"No", Box::Checked},       {"", Box::Checked},
+        {"maybe", Box::Checked},   {"NO\0"s, Box::Checked},    {"NO NO", Box::Checked},
+        {"ERROR", Box::Unchanged}, {"error", Box::Checked},    {std::nullopt, Box::Unchanged},
+    };
+    start();
+    const struct
+    {
+        const char* key;
+        QCheckBox* box;
+    } boxes[] = {{"START RUNNING", Form1->StartRunning},
+                 {"START MINIMIZED", Form1->StartMinimized},
+                 {"USE WAV FILE", Form1->UseWavFile}};
+
+    for (const auto& target : boxes) {
+        for (const BoolCase& c : cases) {
+            for (const bool before : {false, true}) {
+                SCOPED_TRACE(std::string(target.key) + "=" +
+                             printable(QByteArray::fromStdString(c.value.value_or("<absent>"))));
+                SCOPED_TRACE(before);
+                target.box->setChecked(before);
+                QByteArray file("[SETTINGS]\r\n");
+                if (c.value)
+                    file += target.key + ("="s + *c.value + "\r\n");
+                load(file);
+                const bool expected =
+                    c.expected == Box::Unchanged ? before : c.expected == Box::Checked;
+                EXPECT_EQ(target.box->isChecked(), expected);
+            }
+        }
+    }
+}
+
+// Counting mode -----------------------------------------------------------------
+
+struct ModeCase
+{
+    const char* countDown; // nullptr: no such line
+    const char* clockMode;
+    int expected; // -1: the mode before
+};
+
+TEST_F(SettingsTest, ModeFromCountDownAndClockMode)
+{
+    const ModeCase cases[] = {
+        {nullptr, nullptr, -1}, {"YES", nullptr, 0}, {"NO", nullptr, 1},     {"maybe", nullptr, 0},
+        {"no", nullptr, 0},     {"", nullptr, 0},    {"ERROR", nullptr, -1}, {"NO", "YES", 2},
+        {nullptr, "YES", 2},    {"YES", "YES", 2},   {"NO", "yes", 1},       {"NO", "NO", 1},
+        {nullptr, "yes", -1},   {nullptr, "", -1},   {"NO", "ERROR", 1},     {"ERROR", "YES", 2},
+    };
+    start();
+    for (const ModeCase& c : cases) {
+        for (const int before : {0, 1, 2}) {
+            SCOPED_TRACE(std::string(c.countDown ? c.countDown : "<absent>") + " / " +
+                         (c.clockMode ? c.clockMode : "<absent>"));
+            SCOPED_TRACE(before);
+            Form1->RadioGroup1->setItemIndex(before);
+            QByteArray file("[SETTINGS]\r\n");
+            if (c.countDown)
+                file += "COUNT DOWN=" + QByteArray(c.countDown) + "\r\n";
+            if (c.clockMode)
+                file += "CLOCK MODE=" + QByteArray(c.clockMode) + "\r\n";
+            load(file);
+            EXPECT_EQ(Form1->RadioGroup1->ItemIndex(), c.expected < 0 ? before : c.expected);
+        }
+    }
+}
+
+// Start time --------------------------------------------------------------------
+
+struct StartTimeCase
+{
+    const char* value; // nullptr: no such line
+    qint32 expected;
+};
+
+TEST_F(SettingsTest, StartTimeIsMinutesTimesSixtyWrapping)
+{
+    const StartTimeCase cases[] = {
+        {"abc", 1800},
+        {"45 min", 1800},
+        {"4.5", 1800},
+        {"", 1800},
+        {"ERROR", 1800},
+        {nullptr, 1800},
+        {"0x2D", 2700},
+        {"$2D", 2700},
+        {"+45", 2700},
+        {" 45 ", 2700},
+        {"-5", -300},
+        {"0", 0},
+        {"35791394", 2147483640},
+        {"35791395", -2147483596},
+        {"-35791394", -2147483640},
+        {"-35791395", 2147483596},
+        {"71582789", 44},
+        {"$FFFFFFFF", -60},
+        {"2147483648", 1800},
+    };
+    start();
+    for (const StartTimeCase& c : cases) {
+        SCOPED_TRACE(c.value ? c.value : "<absent>");
+        CountSeconds = 1800;
+        QByteArray file("[SETTINGS]\r\n");
+        if (c.value)
+            file += "START TIME=" + QByteArray(c.value) + "\r\n";
+        load(file);
+        EXPECT_EQ(CountSeconds, c.expected);
+    }
+}
+
+TEST_F(SettingsTest, StartTimeDefaultTruncatesTowardZero)
+{
+    start();
+    CountSeconds = -150;
+    load("[SETTINGS]\r\nSTART TIME=abc\r\n");
+    EXPECT_EQ(CountSeconds, -120);
+}
+
+TEST_F(SettingsTest, StartTimeReachesTheMinutesField)
+{
+    start("[SETTINGS]\r\nSTART TIME=$2D\r\n");
+    EXPECT_EQ(CountSeconds, 2700);
+    EXPECT_EQ(Form1->SetTime->text(), QStringLiteral("45"));
+}
+
+// Window position ---------------------------------------------------------------
+
+struct PositionCase
+{
+    const char* top;
+    const char* left;
+    int y;
+    int x;
+};
+
+TEST_F(SettingsTest, PositionIsAppliedAsRead)
+{
+    const PositionCase cases[] = {
+        {"-3000", "5000", -3000, 5000}, {"$10", "x20", 16, 32},       {"0", "0", 0, 0},
+        {"abc", "", 280, 367},          {nullptr, nullptr, 280, 367}, {"12 px", "1.5", 280, 367},
+    };
+    for (const PositionCase& c : cases) {
+        SCOPED_TRACE(c.top ? c.top : "<absent>");
+        QByteArray file("[SETTINGS]\r\n");
+        if (c.top)
+            file += "WINDOW TOP=" + QByteArray(c.top) + "\r\n";
+        if (c.left)
+            file += "WINDOW LEFT=" + QByteArray(c.left) + "\r\n";
+        start(file);
+        EXPECT_EQ(Form1->y(), c.y);
+        EXPECT_EQ(Form1->x(), c.x);
+    }
+}
+
+// WAV file ----------------------------------------------------------------------
+
+TEST_F(SettingsTest, WavFileReplacesTheFieldUnlessMissing)
+{
+    const QByteArray longName = "/snd/" + QByteArray(2995, 'w');
+    const struct
+    {
+        std::optional<QByteArray> value;
+        QString expected;
+    } cases[] = {
+        {QByteArray("/snd/bell.wav"), QStringLiteral("/snd/bell.wav")},
+        {QByteArray("  /snd/two  blanks.wav  "), QStringLiteral("/snd/two  blanks.wav")},
+        {QByteArray("/snd/Glocke \xC3\xBC.wav"), QStringLiteral("/snd/Glocke \u00FC.wav")},
+        {QByteArray(""), QString()},
+        {QByteArray("ERROR"), QStringLiteral("before")},
+        {std::nullopt, QStringLiteral("before")},
+        {longName, QString::fromLatin1(longName.left(2047))},
+    };
+    start();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value.value_or("<absent>").left(40).toStdString());
+        Form1->SetWav->setText(QStringLiteral("before"));
+        QByteArray file("[SETTINGS]\r\n");
+        if (c.value)
+            file += "WAV FILE=" + *c.value + "\r\n";
+        load(file);
+        EXPECT_EQ(Form1->SetWav->text(), c.expected);
+    }
+}
+
+// Saving ------------------------------------------------------------------------
+
+TEST_F(SettingsTest, SaveWritesEachModeAndClockModeLeavesCountDown)
+{
+    const struct
+    {
+        int mode;
+        std::optional<QByteArray> before;
+        QByteArray modeLines;
+    } cases[] = {
+        {0, std::nullopt, "COUNT DOWN=YES\r\nCLOCK MODE=NO\r\n"},
+        {1, std::nullopt, "COUNT DOWN=NO\r\nCLOCK MODE=NO\r\n"},
+        {2, std::nullopt, "CLOCK MODE=YES\r\n"},
+        {1, FirstSave, "COUNT DOWN=NO\r\nCLOCK MODE=NO\r\n"},
+        {2, QByteArray(FirstSave).replace("COUNT DOWN=YES", "COUNT DOWN=NO"),
+         "COUNT DOWN=NO\r\nCLOCK MODE=YES\r\n"},
+        {2, QByteArray(FirstSave).replace("COUNT DOWN=YES", "COUNT DOWN=maybe"),
+         "COUNT DOWN=maybe\r\nCLOCK MODE=YES\r\n"},
+    };
+    start();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        SCOPED_TRACE(c.before.has_value());
+        QFile::remove(settingsPath());
+        if (c.before)
+            writeBytes(settingsPath(), *c.before);
+        Form1->RadioGroup1->setItemIndex(c.mode);
+        const QByteArray expected =
+            QByteArray(FirstSave).replace("COUNT DOWN=YES\r\nCLOCK MODE=NO\r\n", c.modeLines);
+        EXPECT_EQ(printable(saved()), printable(expected));
+    }
+}
+
+TEST_F(SettingsTest, FileFirstWrittenInClockModeStartsInClockMode)
+{
+    start();
+    Form1->RadioGroup1->setItemIndex(2);
+    const QByteArray file = saved();
+    ASSERT_FALSE(file.contains("COUNT DOWN"));
+    start(file);
+    EXPECT_EQ(Form1->RadioGroup1->ItemIndex(), 2);
+}
+
+TEST_F(SettingsTest, RoundTripThroughARestart)
+{
+    start();
+    Form1->move(-20, -3000);
+    Form1->StartRunning->setChecked(false);
+    Form1->StartMinimized->setChecked(true);
+    Form1->RadioGroup1->setItemIndex(1);
+    Form1->UseWavFile->setChecked(true);
+    Form1->SetWav->setText(QStringLiteral("/snd/Z\u00E4hler =; [x].wav"));
+    // Typed into the field without starting: the empty positions stay blanks.
+    Form1->SetTime->setText(QString());
+    QTest::keyClicks(Form1->SetTime, QStringLiteral("12"));
+    const QByteArray fieldText = Form1->SetTime->text().toLocal8Bit();
+    const QByteArray file = saved();
+    EXPECT_TRUE(file.contains(QByteArray("\r\nSTART TIME=" + fieldText + "\r\n")))
+        << printable(file);
+
+    start(file);
+    EXPECT_EQ(Form1->y(), -3000);
+    EXPECT_EQ(Form1->x(), -20);
+    EXPECT_FALSE(Form1->StartRunning->isChecked());
+    EXPECT_TRUE(Form1->StartMinimized->isChecked());
+    EXPECT_EQ(Form1->RadioGroup1->ItemIndex(), 1);
+    EXPECT_EQ(CountSeconds, 720);
+    EXPECT_TRUE(Form1->UseWavFile->isChecked());
+    EXPECT_EQ(Form1->SetWav->text(), QStringLiteral("/snd/Z\u00E4hler =; [x].wav"));
+    // Saved again, only the field's text differs: the start put 12 into it.
+    const QByteArray again = QByteArray(file).replace(
+        QByteArray("START TIME=" + fieldText + "\r\n"), "START TIME=12\r\n");
+    EXPECT_EQ(printable(saved()), printable(again));
+}
+
+TEST_F(SettingsTest, HandEditedFileIsReadAndKeepsItsOtherLines)
+{
+    const QByteArray handEdited("; my timer\r\n"
+                                "[Colours]\r\n"
+                                "back = black\r\n"
+                                "\r\n"
+                                "[settings]\r\n"
+                                "  start running = NO\r\n"
+                                "window top =  100\n"
+                                "; no sound today\r\n"
+                                "Use Wav File\t=\tno\r\n"
+                                "\r\n"
+                                "[Later]\r\n"
+                                "START TIME=99\r\n");
+    start(handEdited);
+    EXPECT_FALSE(Form1->StartRunning->isChecked());
+    EXPECT_EQ(Form1->y(), 100);
+    EXPECT_TRUE(Form1->UseWavFile->isChecked());
+    EXPECT_EQ(CountSeconds, 1800);
+
+    const QByteArray expected("; my timer\r\n"
+                              "[Colours]\r\n"
+                              "back = black\r\n"
+                              "\r\n"
+                              "[settings]\r\n"
+                              "  start running = NO\r\n"
+                              "window top =  100\n"
+                              "; no sound today\r\n"
+                              "Use Wav File\t=\tYES\r\n"
+                              "WINDOW LEFT=367\r\n"
+                              "START MINIMIZED=NO\r\n"
+                              "COUNT DOWN=YES\r\n"
+                              "CLOCK MODE=NO\r\n"
+                              "START TIME=30\r\n"
+                              "WAV FILE=\r\n"
+                              "\r\n"
+                              "[Later]\r\n"
+                              "START TIME=99\r\n");
+    EXPECT_EQ(printable(saved()), printable(expected));
+}
+
+TEST_F(SettingsTest, UnwritableFileThrowsWithThePathAndWritesNothing)
+{
+    start();
+    const struct
+    {
+        const char* name;
+        QString exe;
+        bool directoryAtPath;
+    } cases[] = {
+        {"missing folder", program->platform.dir.filePath(QStringLiteral("gone/vornic")), false},
+        {"directory at the path", program->platform.exePath(), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        program->platform.executablePath.path = c.exe;
+        const QString file = QFileInfo(c.exe).path() + QStringLiteral("/vornic.INI");
+        if (c.directoryAtPath) {
+            ASSERT_TRUE(QDir().mkpath(file));
+        }
+        try {
+            SaveSettings();
+            ADD_FAILURE() << "no exception";
+        } catch (const EIniFileException& e) {
+            EXPECT_EQ(std::string(e.what()), "Unable to write to " + file.toStdString());
+        }
+        EXPECT_TRUE(QDir(file).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+    }
+}
+
+} // namespace

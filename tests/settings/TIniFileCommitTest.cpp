@@ -1,0 +1,282 @@
+#include "settings/EIniFileException.h"
+#include "settings/TIniFile.h"
+
+#include "IniTestFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <functional>
+#include <vector>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+class IniCommitTest : public ::testing::Test
+{
+protected:
+    QString path(const QString& name = QStringLiteral("vornic.INI")) const
+    {
+        return m_dir.filePath(name);
+    }
+
+    QStringList folderEntries() const
+    {
+        return QDir(m_dir.path())
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    }
+
+    static ino_t inode(const QString& p)
+    {
+        struct stat st
+        {
+        };
+        ::lstat(QFile::encodeName(p).constData(), &st);
+        return st.st_ino;
+    }
+
+    static mode_t mode(const QString& p)
+    {
+        struct stat st
+        {
+        };
+        ::stat(QFile::encodeName(p).constData(), &st);
+        return st.st_mode & 07777;
+    }
+
+    static void save(const QString& p, const QByteArray& value)
+    {
+        TIniFile ini(p);
+        ini.WriteString("S", "K", value);
+        ini.UpdateFile();
+    }
+
+    QTemporaryDir m_dir;
+};
+
+TEST_F(IniCommitTest, ReplacesTheFileByRenameAndLeavesNothingElse)
+{
+    writeBytes(path(), "[S]\r\nK=old\r\n");
+    // A second name of the old file keeps the old content: it was replaced,
+    // not rewritten in place.
+    ASSERT_EQ(::link(QFile::encodeName(path()).constData(),
+                     QFile::encodeName(path("old.hardlink")).constData()),
+              0);
+    const ino_t before = inode(path());
+
+    save(path(), "new");
+
+    EXPECT_NE(inode(path()), before);
+    EXPECT_EQ(readBytes(path()), "[S]\r\nK=new\r\n");
+    EXPECT_EQ(readBytes(path("old.hardlink")), "[S]\r\nK=old\r\n");
+    EXPECT_EQ(folderEntries(),
+              QStringList({QStringLiteral("old.hardlink"), QStringLiteral("vornic.INI")}));
+}
+
+TEST_F(IniCommitTest, KeepsPermissionBits)
+{
+    for (const mode_t bits : {mode_t(0600), mode_t(0640), mode_t(0604), mode_t(0755)}) {
+        writeBytes(path(), "[S]\r\nK=old\r\n");
+        ASSERT_EQ(::chmod(QFile::encodeName(path()).constData(), bits), 0);
+        save(path(), "new");
+        EXPECT_EQ(mode(path()), bits) << std::oct << bits;
+    }
+}
+
+TEST_F(IniCommitTest, NewFileFollowsTheUmask)
+{
+    const mode_t old = ::umask(027);
+    save(path(), "v");
+    ::umask(old);
+    EXPECT_EQ(mode(path()), mode_t(0640));
+}
+
+TEST_F(IniCommitTest, ReplacesTheFileALinkPointsTo)
+{
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir(QStringLiteral("real")));
+    const QString target = path(QStringLiteral("real/target.INI"));
+    writeBytes(target, "; kept\r\n[S]\r\nK=old\r\n");
+    ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0640), 0);
+    // A relative link to a relative link.
+    ASSERT_TRUE(QFile::link(QStringLiteral("real/target.INI"), path(QStringLiteral("middle"))));
+    ASSERT_TRUE(QFile::link(QStringLiteral("middle"), path()));
+
+    save(path(), "new");
+
+    EXPECT_TRUE(QFileInfo(path()).isSymLink());
+    EXPECT_TRUE(QFileInfo(path(QStringLiteral("middle"))).isSymLink());
+    EXPECT_EQ(readBytes(target), "; kept\r\n[S]\r\nK=new\r\n");
+    EXPECT_EQ(mode(target), mode_t(0640));
+    EXPECT_EQ(QDir(m_dir.filePath(QStringLiteral("real")))
+                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList(QStringLiteral("target.INI")));
+}
+
+TEST_F(IniCommitTest, DanglingLinkCreatesItsTarget)
+{
+    const QString target = path(QStringLiteral("target.INI"));
+    ASSERT_TRUE(QFile::link(target, path()));
+    save(path(), "v");
+    EXPECT_TRUE(QFileInfo(path()).isSymLink());
+    EXPECT_EQ(readBytes(target), "[S]\r\nK=v\r\n");
+}
+
+// Writes the platform would refuse ---------------------------------------------
+
+struct RefusedCase
+{
+    const char* name;
+    const char* file; // relative to the temporary folder
+    std::function<void(const QString& folder)> prepare;
+};
+
+const std::vector<RefusedCase> refusedCases = {
+    {"MissingFolder", "missing/vornic.INI", [](const QString&) {}},
+    {"MissingFolderNonAscii", "Zähler fehlt/vornic.INI", [](const QString&) {}},
+    {"DirectoryAtThePath", "vornic.INI",
+     [](const QString& folder) { ASSERT_TRUE(QDir(folder).mkdir(QStringLiteral("vornic.INI"))); }},
+    {"FileAsFolder", "plain/vornic.INI",
+     [](const QString& folder) { writeBytes(folder + QStringLiteral("/plain"), "x"); }},
+    {"LinkIntoMissingFolder", "vornic.INI",
+     [](const QString& folder) {
+         ASSERT_TRUE(QFile::link(folder + QStringLiteral("/gone/target.INI"),
+                                 folder + QStringLiteral("/vornic.INI")));
+     }},
+    {"FifoAtThePath", "vornic.INI",
+     [](const QString& folder) {
+         ASSERT_EQ(
+             ::mkfifo(QFile::encodeName(folder + QStringLiteral("/vornic.INI")).constData(), 0600),
+             0);
+     }},
+};
+
+class IniRefusedTest : public IniCommitTest, public ::testing::WithParamInterface<RefusedCase>
+{
+};
+
+TEST_P(IniRefusedTest, FirstWriteThrowsWithThePath)
+{
+    const RefusedCase& c = GetParam();
+    c.prepare(m_dir.path());
+    const QString file = path(QString::fromUtf8(c.file));
+    const QStringList before = folderEntries();
+    {
+        TIniFile ini(file);
+        try {
+            ini.WriteString("SETTINGS", "WINDOW TOP", "280");
+            FAIL() << "no exception";
+        } catch (const EIniFileException& e) {
+            EXPECT_EQ(std::string(e.what()), "Unable to write to " + file.toStdString());
+        }
+    }
+    EXPECT_EQ(folderEntries(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Failures, IniRefusedTest, ::testing::ValuesIn(refusedCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Refusals that only permission bits cause, which root does not meet.
+struct PermissionCase
+{
+    const char* name;
+    mode_t fileMode;
+    mode_t folderMode;
+};
+
+const PermissionCase permissionCases[] = {
+    {"ReadOnlyFile", 0444, 0755},
+    {"ReadOnlyFolder", 0644, 0555},
+    {"UnreadableFile", 0200, 0755},
+};
+
+class IniPermissionTest : public IniCommitTest, public ::testing::WithParamInterface<PermissionCase>
+{
+};
+
+TEST_P(IniPermissionTest, WriteIsRefusedAndTheFileKept)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "permission bits do not stop root";
+    const PermissionCase& c = GetParam();
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir(QStringLiteral("sub")));
+    const QString folder = path(QStringLiteral("sub"));
+    const QString file = path(QStringLiteral("sub/vornic.INI"));
+    const QByteArray old("[S]\r\nK=old\r\n");
+    writeBytes(file, old);
+    ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), c.fileMode), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), c.folderMode), 0);
+    {
+        TIniFile ini(file);
+        EXPECT_THROW(ini.WriteString("S", "K", "new"), EIniFileException);
+    }
+    ::chmod(QFile::encodeName(folder).constData(), 0755);
+    ::chmod(QFile::encodeName(file).constData(), 0644);
+    EXPECT_EQ(readBytes(file), old);
+}
+
+INSTANTIATE_TEST_SUITE_P(Failures, IniPermissionTest, ::testing::ValuesIn(permissionCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(IniCommitTest, RefusalArrivesAtTheWriteThatMeetsIt)
+{
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir(QStringLiteral("sub")));
+    const QString file = path(QStringLiteral("sub/vornic.INI"));
+    TIniFile ini(file);
+    ini.WriteString("S", "A", "1");
+    ASSERT_TRUE(QDir(m_dir.path()).rmdir(QStringLiteral("sub")));
+    EXPECT_THROW(ini.WriteString("S", "B", "2"), EIniFileException);
+    EXPECT_THROW(ini.UpdateFile(), EIniFileException);
+}
+
+// A commit that fails while writing (as on a full disk) keeps the old file.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &m_old);
+        rlimit limited = m_old;
+        limited.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+
+private:
+    rlimit m_old{};
+    void (*m_oldHandler)(int) = nullptr;
+};
+
+TEST_F(IniCommitTest, FailedCommitThrowsAndKeepsTheOldFile)
+{
+    const QByteArray old("; hand written\r\n[S]\r\nK=old\r\n");
+    writeBytes(path(), old);
+    {
+        const FileSizeLimit limit(4096);
+        TIniFile ini(path());
+        ini.WriteString("S", "K", QByteArray(8192, 'v'));
+        try {
+            ini.UpdateFile();
+            FAIL() << "no exception";
+        } catch (const EIniFileException& e) {
+            EXPECT_EQ(std::string(e.what()), "Unable to write to " + path().toStdString());
+        }
+        // The destructor tries again, fails the same way and stays quiet.
+    }
+    EXPECT_EQ(readBytes(path()), old);
+    EXPECT_EQ(folderEntries(), QStringList(QStringLiteral("vornic.INI")));
+}
+
+} // namespace

@@ -1,0 +1,234 @@
+#include "app/TApplication.h"
+#include "app/Unit1.h"
+#include "tests/fakes/FakePlatform.h"
+#include "widgets/TLabel.h"
+#include "widgets/TMaskEdit.h"
+#include "widgets/TOpenDialog.h"
+#include "widgets/TPageControl.h"
+#include "widgets/TRadioGroup.h"
+#include "widgets/TTabSheet.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class CommandsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { program = std::make_unique<FakeProgram>(); }
+    void TearDown() override { program.reset(); }
+
+    FakePlatform& fakes() { return program->platform; }
+    void tick(int times = 1)
+    {
+        for (int i = 0; i < times; ++i)
+            Form1->Timer1Timer(Form1->Timer1);
+    }
+    QString makeFile(const char* name)
+    {
+        const QString path = fakes().dir.filePath(QString::fromLatin1(name));
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        return path;
+    }
+    std::unique_ptr<FakeProgram> program;
+};
+
+TEST_F(CommandsTest, StartFromTheSetPageOverFieldTextsAndModes)
+{
+    struct Row
+    {
+        const char* field;
+        int mode;
+        // Outcome; a failed or empty start leaves count, page and mode alone.
+        bool starts;
+        qint32 count;
+        const char* display;
+        int modeAfter;
+        const char* fieldAfter;
+    } const rows[] = {
+        {"", 0, false, 754, "12:34", 0, ""},
+        {"   7", 0, true, 420, "07:00", 0, "7"},
+        {"7   ", 1, true, 420, "07:00", 1, "7   "},
+        {"7", 2, true, 420, "07:00", 0, "7"},
+        {"0", 0, true, 0, "00:00", 0, "0"},
+        {"9999", 1, true, 599940, "9999:00", 1, "9999"},
+        {"0045", 2, true, 2700, "45:00", 0, "0045"},
+        {"1 30", 0, false, 754, "12:34", 0, "12"},
+        {"1 30", 2, false, 754, "12:34", 2, "12"},
+        {"-5", 0, true, -300, "00:00", 0, "-5"},
+        {"35791394", 1, true, 2147483640, "35791394:00", 1, "35791394"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.field);
+        SCOPED_TRACE(row.mode);
+        CountSeconds = 754;
+        Running = false;
+        AlarmTicks = 6;
+        Form1->Label1->setCaption(QStringLiteral("12:34"));
+        Form1->Label1->setFontColor(Qt::white);
+        Form1->Label1->setColor(Qt::black);
+        Form1->RadioGroup1->setItemIndex(row.mode);
+        Form1->TabSheet2->Show();
+        Form1->SetTime->setText(QString::fromLatin1(row.field));
+
+        Form1->StartNewClick(Form1->StartNew);
+
+        EXPECT_EQ(CountSeconds, row.count);
+        EXPECT_EQ(Form1->Label1->Caption(), QString::fromLatin1(row.display));
+        EXPECT_EQ(Running, row.starts);
+        EXPECT_EQ(AlarmTicks, row.starts ? 0 : 6);
+        EXPECT_EQ(Form1->Label1->FontColor(), QColor(row.starts ? Qt::black : Qt::white));
+        EXPECT_EQ(Form1->Label1->Color(), QColor(row.starts ? Qt::white : Qt::black));
+        EXPECT_EQ(Form1->RadioGroup1->ItemIndex(), row.modeAfter);
+        EXPECT_EQ(Form1->PageControl1->ActivePage(),
+                  row.starts ? Form1->TabSheet1 : Form1->TabSheet2);
+        EXPECT_EQ(Form1->SetTime->text(), QString::fromLatin1(row.fieldAfter));
+        if (row.starts)
+            EXPECT_EQ(Application->Title(), QString::fromLatin1(row.display));
+    }
+}
+
+TEST_F(CommandsTest, FailedStartWritesTheWholeMinutesOfTheCurrentCount)
+{
+    for (auto [count, text] : {std::pair{30, "0"}, {-61, "-1"}, {-59, "0"}, {754, "12"}}) {
+        CountSeconds = count;
+        Form1->SetTime->setText(QStringLiteral("1 30"));
+        Form1->StartNewClick(Form1->StartNew);
+        EXPECT_EQ(Form1->SetTime->text(), QString::fromLatin1(text)) << count;
+        EXPECT_EQ(CountSeconds, count);
+    }
+}
+
+TEST_F(CommandsTest, StartMidAlarmGivesNormalColoursAndRearms)
+{
+    CountSeconds = 0;
+    tick(3);
+    ASSERT_EQ(AlarmTicks, 3);
+    Form1->SetTime->setText(QStringLiteral("0"));
+    Form1->StartNewClick(Form1->StartNew);
+    EXPECT_EQ(AlarmTicks, 0);
+    EXPECT_EQ(Form1->Label1->Color(), QColor(Qt::white));
+    tick();
+    EXPECT_EQ(AlarmTicks, 1);
+    EXPECT_EQ(fakes().sound.calls.size(), 4);
+}
+
+TEST_F(CommandsTest, EnterInTheFieldStartsEachTimeFromTheFullMinutes)
+{
+    Form1->show();
+    Form1->TabSheet2->Show();
+    Form1->SetTime->setText(QStringLiteral("5"));
+    for (auto [key, modifiers] : {std::pair{Qt::Key_Return, Qt::KeyboardModifiers()},
+                                  {Qt::Key_Enter, Qt::KeypadModifier},
+                                  {Qt::Key_Return, Qt::ShiftModifier},
+                                  {Qt::Key_Return, Qt::ControlModifier},
+                                  {Qt::Key_Return, Qt::AltModifier}}) {
+        CountSeconds = 1;
+        Running = false;
+        QTest::keyRelease(Form1->SetTime, key, modifiers);
+        EXPECT_EQ(CountSeconds, 300) << key << " " << modifiers.toInt();
+        EXPECT_TRUE(Running);
+    }
+    CountSeconds = 1;
+    QTest::keyRelease(Form1->SetTime, Qt::Key_Tab);
+    EXPECT_EQ(CountSeconds, 1);
+    Form1->hide();
+}
+
+TEST_F(CommandsTest, SetPageTakesTheFocusInTheMinutesField)
+{
+    Form1->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form1));
+    Form1->activateWindow();
+    Form1->PageControl1->setCurrentWidget(Form1->TabSheet2);
+    EXPECT_TRUE(Form1->SetTime->hasFocus());
+    Form1->hide();
+}
+
+TEST_F(CommandsTest, StopAndStartOnlySwitchCounting)
+{
+    Form1->StopClick(Form1->Stop);
+    tick(2);
+    EXPECT_EQ(CountSeconds, 1800);
+    Form1->StartClick(Form1->Start);
+    tick();
+    EXPECT_EQ(CountSeconds, 1799);
+}
+
+TEST_F(CommandsTest, CloseButtonRunsTheCloseSequence)
+{
+    Form1->show();
+    QTest::mouseClick(Form1->CloseBut, Qt::LeftButton);
+    EXPECT_FALSE(Form1->isVisible());
+    EXPECT_TRUE(QFile::exists(fakes().settingsPath()));
+}
+
+TEST_F(CommandsTest, BrowsePutsAnExistingFileIntoTheField)
+{
+    const QString wav = makeFile("bell.WAV");
+    struct Row
+    {
+        std::optional<QString> answer;
+        bool changes;
+    } const rows[] = {
+        {std::nullopt, false},
+        {fakes().dir.filePath(QStringLiteral("gone.wav")), false},
+        {fakes().dir.path(), false},
+        {wav, true},
+    };
+    for (const Row& row : rows) {
+        Form1->SetWav->setText(QStringLiteral("before"));
+        Form1->UseWavFile->setChecked(false);
+        fakes().fileDialog.answer = row.answer;
+        Form1->Button1Click(Form1->Button1);
+        EXPECT_EQ(Form1->SetWav->text(), row.changes ? wav : QStringLiteral("before"));
+        EXPECT_EQ(Form1->UseWavFile->isChecked(), row.changes);
+    }
+    EXPECT_EQ(fakes().fileDialog.filters.constFirst(), QStringLiteral("Wav Files (*.Wav)"));
+    // The dialog proposes the name last confirmed.
+    fakes().fileDialog.answer = std::nullopt;
+    Form1->Button1Click(Form1->Button1);
+    EXPECT_EQ(fakes().fileDialog.proposed.constLast(), wav);
+}
+
+TEST_F(CommandsTest, TicksGoOnWhileTheFileDialogIsOpen)
+{
+    fakes().fileDialog.during = [this] { tick(); };
+    QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+    EXPECT_EQ(CountSeconds, 1799);
+}
+
+TEST_F(CommandsTest, TestPlaysAnExistingFileWhateverTheCheckBox)
+{
+    const QString wav = makeFile("bell.wav");
+    struct Row
+    {
+        QString name;
+        QStringList calls;
+    } const rows[] = {
+        {QString(), {}},
+        {fakes().dir.filePath(QStringLiteral("gone.wav")), {}},
+        {fakes().dir.path(), {}},
+        {wav + QLatin1Char(' '), {}}, // untrimmed
+        {wav, {QStringLiteral("play:") + wav}},
+    };
+    for (const Row& row : rows) {
+        fakes().sound.calls.clear();
+        Form1->UseWavFile->setChecked(false);
+        Form1->SetWav->setText(row.name);
+        Form1->TestClick(Form1->Test);
+        EXPECT_EQ(fakes().sound.calls, row.calls) << qPrintable(row.name);
+    }
+}
+
+} // namespace

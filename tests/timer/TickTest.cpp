@@ -1,0 +1,279 @@
+#include "app/TApplication.h"
+#include "app/Unit1.h"
+#include "tests/fakes/FakePlatform.h"
+#include "widgets/TLabel.h"
+#include "widgets/TPageControl.h"
+#include "widgets/TRadioGroup.h"
+#include "widgets/TTabSheet.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class TickTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { program = std::make_unique<FakeProgram>(); }
+    void TearDown() override { program.reset(); }
+
+    FakePlatform& fakes() { return program->platform; }
+    void tick(int times = 1)
+    {
+        for (int i = 0; i < times; ++i)
+            Form1->Timer1Timer(Form1->Timer1);
+    }
+    bool inverted() const
+    {
+        return Form1->Label1->FontColor() == QColor(Qt::white)
+               && Form1->Label1->Color() == QColor(Qt::black);
+    }
+    bool normal() const
+    {
+        return Form1->Label1->FontColor() == QColor(Qt::black)
+               && Form1->Label1->Color() == QColor(Qt::white);
+    }
+    QString display() const { return Form1->Label1->Caption(); }
+    QString existingWav()
+    {
+        const QString name = fakes().dir.filePath(QStringLiteral("alarm.wav"));
+        QFile f(name);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        return name;
+    }
+
+    std::unique_ptr<FakeProgram> program;
+};
+
+TEST_F(TickTest, CountsDownAndMirrorsTheCountIntoTheTitle)
+{
+    tick();
+    EXPECT_EQ(CountSeconds, 1799);
+    EXPECT_EQ(display(), QStringLiteral("29:59"));
+    EXPECT_EQ(Application->Title(), QStringLiteral("29:59"));
+    EXPECT_EQ(Form1->TaskbarText(), QStringLiteral("29:59"));
+}
+
+TEST_F(TickTest, CaptionFollowsTheClockInEveryModeAndState)
+{
+    fakes().timeLocale.settings.amDesignator = QStringLiteral("AM");
+    fakes().timeLocale.settings.pmDesignator = QStringLiteral("PM");
+    ReadTimeSettings();
+    for (int mode : {0, 1, 2}) {
+        for (bool running : {true, false}) {
+            Form1->RadioGroup1->setItemIndex(mode);
+            Running = running;
+            fakes().clock.time = QTime(13, mode, running ? 1 : 2);
+            tick();
+            EXPECT_EQ(Form1->Caption(),
+                      QStringLiteral("1:%1:0%2 PM").arg(mode, 2, 10, QLatin1Char('0')).arg(running ? 1 : 2));
+        }
+    }
+}
+
+TEST_F(TickTest, WholeAlarmFromThreeSeconds)
+{
+    CountSeconds = 3;
+    Form1->showMinimized();
+    Form1->TabSheet3->Show();
+    struct Step
+    {
+        const char* display;
+        bool restored;
+        bool inverted;
+        int beeps;
+        int alarmTicks;
+    } const steps[] = {
+        {"00:02", false, false, 0, 0}, {"00:01", false, false, 0, 0},
+        {"00:00", true, true, 1, 1},   {"00:00", true, false, 2, 2},
+        {"00:00", true, true, 3, 3},   {"00:00", true, false, 4, 4},
+        {"00:00", true, true, 5, 5},   {"00:00", true, false, 6, 6},
+        {"00:00", true, false, 6, 6},  {"00:00", true, false, 6, 6},
+    };
+    for (const Step& step : steps) {
+        tick();
+        SCOPED_TRACE(step.alarmTicks);
+        EXPECT_EQ(display(), QString::fromLatin1(step.display));
+        EXPECT_EQ(!Form1->isMinimized(), step.restored);
+        EXPECT_EQ(inverted(), step.inverted);
+        if (!step.inverted)
+            EXPECT_TRUE(normal() || step.alarmTicks == 0);
+        EXPECT_EQ(fakes().sound.calls.count(QStringLiteral("beep")), step.beeps);
+        EXPECT_EQ(AlarmTicks, step.alarmTicks);
+        if (step.restored)
+            EXPECT_EQ(Form1->PageControl1->ActivePage(), Form1->TabSheet1);
+        else
+            EXPECT_EQ(Form1->PageControl1->ActivePage(), Form1->TabSheet3);
+    }
+}
+
+TEST_F(TickTest, RestoresOnlyAtTheFirstStep)
+{
+    CountSeconds = 1;
+    Form1->showMinimized();
+    tick();
+    EXPECT_FALSE(Form1->isMinimized());
+    Form1->showMinimized();
+    tick(5);
+    EXPECT_TRUE(Form1->isMinimized());
+    EXPECT_EQ(AlarmTicks, 6);
+}
+
+TEST_F(TickTest, WavFilePlaysOnceAndTheOtherStepsStaySilent)
+{
+    const QString wav = existingWav();
+    Form1->UseWavFile->setChecked(true);
+    Form1->SetWav->setText(wav);
+    CountSeconds = 1;
+    tick(8);
+    EXPECT_EQ(fakes().sound.calls, QStringList{QStringLiteral("play:") + wav});
+    EXPECT_EQ(AlarmTicks, 6);
+    EXPECT_TRUE(normal());
+}
+
+TEST_F(TickTest, MissingOrDirectoryWavGivesSixBeeps)
+{
+    for (const QString& name : {fakes().dir.filePath(QStringLiteral("missing.wav")), fakes().dir.path(), QString()}) {
+        fakes().sound.calls.clear();
+        AlarmTicks = 0;
+        Form1->UseWavFile->setChecked(true);
+        Form1->SetWav->setText(name);
+        CountSeconds = 0;
+        tick(7);
+        EXPECT_EQ(fakes().sound.calls, QStringList(6, QStringLiteral("beep"))) << qPrintable(name);
+    }
+}
+
+TEST_F(TickTest, WavSettingsAreReadAtEveryStep)
+{
+    const QString wav = existingWav();
+    CountSeconds = 0;
+    tick(2); // two beeps with the check box off
+    Form1->UseWavFile->setChecked(true);
+    Form1->SetWav->setText(wav);
+    tick(); // the file exists but only the first step plays it
+    Form1->SetWav->setText(wav + QStringLiteral(".gone"));
+    tick();
+    EXPECT_EQ(fakes().sound.calls,
+              (QStringList{QStringLiteral("beep"), QStringLiteral("beep"), QStringLiteral("beep")}));
+}
+
+TEST_F(TickTest, AlarmOffStopsSilentlyAndCheckingItLaterStartsTheAlarm)
+{
+    Form1->AlarmOn->setChecked(false);
+    CountSeconds = 1;
+    tick(3);
+    EXPECT_EQ(display(), QStringLiteral("00:00"));
+    EXPECT_TRUE(fakes().sound.calls.isEmpty());
+    EXPECT_EQ(AlarmTicks, 0);
+    Form1->AlarmOn->setChecked(true);
+    tick();
+    EXPECT_EQ(AlarmTicks, 1);
+    EXPECT_TRUE(inverted());
+}
+
+TEST_F(TickTest, StopHoldsTheAlarmAndStartContinuesIt)
+{
+    CountSeconds = 0;
+    tick(3);
+    ASSERT_EQ(AlarmTicks, 3);
+    ASSERT_TRUE(inverted()); // the third step inverts
+    Form1->StopClick(Form1->Stop);
+    tick(4);
+    EXPECT_EQ(AlarmTicks, 3);
+    EXPECT_EQ(fakes().sound.calls.size(), 3);
+    EXPECT_TRUE(inverted());
+    Form1->StartClick(Form1->Start);
+    tick();
+    EXPECT_EQ(AlarmTicks, 4);
+    EXPECT_TRUE(normal());
+}
+
+TEST_F(TickTest, ClockModeFreezesTheAlarmAndLeavingItContinues)
+{
+    fakes().clock.time = QTime(0, 5, 0);
+    CountSeconds = 0;
+    tick(); // step 1: inverted
+    Form1->RadioGroup1->setItemIndex(2);
+    tick(3);
+    EXPECT_EQ(AlarmTicks, 1);
+    EXPECT_TRUE(inverted());
+    EXPECT_EQ(display(), QStringLiteral("12:05 A"));
+    EXPECT_EQ(Application->Title(), Form1->Caption());
+    Form1->RadioGroup1->setItemIndex(0);
+    tick();
+    EXPECT_EQ(AlarmTicks, 2);
+    EXPECT_EQ(display(), QStringLiteral("00:00"));
+}
+
+TEST_F(TickTest, ClockModeShowsTheClockEvenWhenStopped)
+{
+    Running = false;
+    Form1->RadioGroup1->setItemIndex(2);
+    fakes().clock.time = QTime(23, 59, 30);
+    tick();
+    EXPECT_EQ(display(), QStringLiteral("11:59 P"));
+    EXPECT_EQ(CountSeconds, 1800);
+    // Leaving Clock Mode while stopped leaves the clock text on the display.
+    Form1->RadioGroup1->setItemIndex(0);
+    tick();
+    EXPECT_EQ(display(), QStringLiteral("11:59 P"));
+}
+
+TEST_F(TickTest, CountUpStopsAtNineThousandNineHundredNinetyNineSeconds)
+{
+    Form1->RadioGroup1->setItemIndex(1);
+    CountSeconds = 9990;
+    tick(20);
+    EXPECT_EQ(CountSeconds, 9999);
+    EXPECT_EQ(display(), QStringLiteral("166:39"));
+    CountSeconds = 200 * 60;
+    tick();
+    EXPECT_EQ(display(), QStringLiteral("200:00"));
+    EXPECT_TRUE(fakes().sound.calls.isEmpty());
+}
+
+TEST_F(TickTest, UnknownModeCountsUpAndNegativeCountsRaiseTheAlarm)
+{
+    Form1->RadioGroup1->setItemIndex(-1);
+    CountSeconds = -5;
+    tick();
+    EXPECT_EQ(CountSeconds, -4);
+    EXPECT_EQ(display(), QStringLiteral("00:00"));
+    EXPECT_EQ(AlarmTicks, 1);
+    Form1->RadioGroup1->setItemIndex(0);
+    tick();
+    EXPECT_EQ(CountSeconds, -4); // counting down from below zero does nothing
+}
+
+TEST_F(TickTest, SpentAlarmDoesNotComeBack)
+{
+    CountSeconds = 0;
+    tick(6);
+    Form1->RadioGroup1->setItemIndex(1);
+    tick(3);
+    Form1->RadioGroup1->setItemIndex(0);
+    tick(5);
+    EXPECT_EQ(fakes().sound.calls.size(), 6);
+    EXPECT_EQ(CountSeconds, 0);
+}
+
+TEST_F(TickTest, PausedKeepsDisplayTitleAndColours)
+{
+    CountSeconds = 0;
+    tick();
+    Running = false;
+    const QString title = Application->Title();
+    CountSeconds = 42;
+    tick(3);
+    EXPECT_EQ(display(), QStringLiteral("00:00"));
+    EXPECT_EQ(Application->Title(), title);
+    EXPECT_TRUE(inverted());
+}
+
+} // namespace

@@ -1,0 +1,59 @@
+#!/bin/sh
+# Starts the real program on a virtual display and saves each page, the
+# alarm and the help window as PNG files in the given folder (default docs/).
+set -eu
+here=$(cd "$(dirname "$0")" && pwd)
+exe=${1:-$here/../build/app/vornic}
+out=${2:-$here/../docs}
+mkdir -p "$out"
+out=$(cd "$out" && pwd)
+. "$here/xsession.sh"
+
+work=$(mktemp -d)
+pid=""
+cleanup() {
+    [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
+    xsession_stop
+    rm -rf "$work"
+}
+trap cleanup EXIT INT TERM
+
+start() { # settings file body
+    cp "$exe" "$work/vornic"
+    rm -f "$work/vornic.INI"
+    [ -n "${1:-}" ] && printf '%b' "$1" > "$work/vornic.INI"
+    (cd "$work" && exec ./vornic) &
+    pid=$!
+    win=$(xsession_wait_window vornic) || { echo "no window" >&2; exit 1; }
+    xdotool windowactivate --sync "$win" 2>/dev/null || true
+    sleep 1
+}
+stop() {
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+    pid=""
+}
+shoot() { import -window "$win" "$out/$1.png"; echo "$out/$1.png"; }
+
+xsession_start 95
+start ""
+shoot timer
+for page in set alarm about; do
+    xdotool key --window "$win" ctrl+Tab
+    sleep 0.5
+    shoot "$page"
+done
+# Help without a help file shows the built-in help window.
+geo=$(xdotool getwindowgeometry --shell "$win")
+eval "$geo"
+xdotool mousemove $((X + 140)) $((Y + 36)) click 1
+sleep 1
+help=$(xdotool search --onlyvisible --name "Vornic Help" | head -n 1 || true)
+[ -n "$help" ] && { import -window "$help" "$out/help.png"; echo "$out/help.png"; }
+stop
+
+# The alarm's first step: a count of zero that runs at start.
+start "[SETTINGS]\r\nSTART TIME=0\r\n"
+sleep 0.6
+shoot alarm-ringing
+stop

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QColor>
+#include <QLabel>
+
+// A label with click and hover events and the two colours a program sets:
+// the font colour and, when opaque, the background it fills first.
+class TLabel : public QLabel
+{
+    Q_OBJECT
+public:
+    explicit TLabel(QWidget* parent = nullptr);
+
+    QString Caption() const { return text(); }
+    // Sets the text; an auto-sized label then fits itself to it.
+    void setCaption(const QString& caption);
+    bool AutoSize() const { return m_autoSize; }
+    void setAutoSize(bool autoSize);
+
+    QColor FontColor() const;
+    void setFontColor(const QColor& color);
+    QColor Color() const;
+    void setColor(const QColor& color);
+    // An opaque label fills its whole rectangle with Color() before its text.
+    bool Opaque() const { return autoFillBackground(); }
+    void setOpaque(bool opaque);
+
+Q_SIGNALS:
+    void clicked();
+    void mouseEntered();
+    void mouseLeft();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    bool m_autoSize = false;
+};

@@ -1,0 +1,24 @@
+#include "widgets/TPageControl.h"
+
+#include "widgets/TTabSheet.h"
+
+#include <QTabBar>
+
+TPageControl::TPageControl(QWidget* parent) : QTabWidget(parent)
+{
+    setTabPosition(QTabWidget::North);
+    setUsesScrollButtons(false);
+    setDocumentMode(false);
+    tabBar()->setExpanding(false);
+    tabBar()->setDrawBase(true);
+}
+
+TTabSheet* TPageControl::ActivePage() const
+{
+    return qobject_cast<TTabSheet*>(currentWidget());
+}
+
+void TPageControl::setActivePage(TTabSheet* page)
+{
+    setCurrentWidget(page);
+}

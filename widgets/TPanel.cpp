@@ -1,0 +1,21 @@
+#include "widgets/TPanel.h"
+
+TPanel::TPanel(QWidget* parent, Bevels bevels) : QFrame(parent)
+{
+    if (bevels == Bevels::LoweredRaised) {
+        // A lowered outer line with a raised inner one reads as an etched frame.
+        setFrameStyle(QFrame::Box | QFrame::Sunken);
+    } else {
+        setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    }
+    setLineWidth(1);
+    setMidLineWidth(0);
+}
+
+void TPanel::setColor(const QColor& color)
+{
+    QPalette p = palette();
+    p.setColor(QPalette::Window, color);
+    setPalette(p);
+    setAutoFillBackground(true);
+}

@@ -1,0 +1,8 @@
+#include "widgets/TSpeedButton.h"
+
+TSpeedButton::TSpeedButton(QWidget* parent) : QToolButton(parent)
+{
+    setFocusPolicy(Qt::NoFocus);
+    setAutoRaise(false);
+    setToolButtonStyle(Qt::ToolButtonTextOnly);
+}

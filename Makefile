@@ -1,9 +1,12 @@
 # make run   installs what is missing, builds and starts Vornic
-# make test  installs what is missing, builds and runs every test
+# make test  installs what is missing, builds and runs every test: the unit
+#            and end-to-end tests, the same suite under AddressSanitizer and
+#            UndefinedBehaviorSanitizer, and each fuzz target for a bounded time
 BUILD ?= build
 JOBS ?= $(shell nproc)
+CTEST = ctest --output-on-failure -j $(JOBS) --timeout 300
 
-.PHONY: all deps build run test clean
+.PHONY: all deps build run test check sanitize fuzz install clean
 
 all: build
 
@@ -17,8 +20,32 @@ build: deps
 run: build
 	tools/run.sh $(BUILD)/app/vornic
 
-test: build
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+test: check sanitize fuzz
+
+# The unit and end-to-end tests of the normal build.
+check: build
+	$(CTEST) --test-dir $(BUILD)
+
+# The unit tests again, built with the sanitizers; any report fails.
+sanitize: deps
+	cmake -S . -B $(BUILD)-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVORNIC_SANITIZE=ON \
+	  -DVORNIC_E2E=OFF
+	cmake --build $(BUILD)-sanitize -j $(JOBS)
+	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:halt_on_error=1 \
+	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
+	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+	VORNIC_SOAK_TICKS=200000 \
+	  $(CTEST) --test-dir $(BUILD)-sanitize -L unit
+
+# Each fuzz target for a bounded time (VORNIC_FUZZ_SECONDS, default 20).
+fuzz: deps
+	CC=clang CXX=clang++ cmake -S . -B $(BUILD)-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DVORNIC_FUZZ=ON -DVORNIC_E2E=OFF
+	cmake --build $(BUILD)-fuzz -j $(JOBS)
+	tools/run-fuzzers.sh $(BUILD)-fuzz
+
+install: build
+	cmake --install $(BUILD)
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(BUILD)-sanitize $(BUILD)-fuzz

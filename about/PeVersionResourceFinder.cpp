@@ -3,6 +3,7 @@
 #include <QtEndian>
 
 #include <array>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -51,11 +52,15 @@ bool readAtRva(VersionByteSource& source, const std::vector<SectionMapping>& sec
     return at && source.read(*at, dest, length);
 }
 
-// One entry of a resource directory: its name or id, and where it points,
-// both as stored (high bits still set).
-std::optional<std::array<quint32, 2>> directoryEntry(VersionByteSource& source,
-                                                     const std::vector<SectionMapping>& sections,
-                                                     quint32 directoryRva, quint32 index)
+struct DirectoryEntry
+{
+    quint32 name;   // an id, or with the high bit a name string
+    quint32 target; // with the high bit a subdirectory, else a data entry
+};
+
+std::optional<DirectoryEntry> directoryEntry(VersionByteSource& source,
+                                             const std::vector<SectionMapping>& sections,
+                                             quint32 directoryRva, quint32 index)
 {
     const quint64 at = quint64(directoryRva) + 16 + quint64(index) * 8;
     if (at > 0xFFFFFFFFu)
@@ -63,29 +68,45 @@ std::optional<std::array<quint32, 2>> directoryEntry(VersionByteSource& source,
     std::array<uchar, 8> raw{};
     if (!readAtRva(source, sections, static_cast<quint32>(at), raw.data(), 8))
         return std::nullopt;
-    return std::array<quint32, 2>{u32(raw.data()), u32(raw.data() + 4)};
+    return DirectoryEntry{u32(raw.data()), u32(raw.data() + 4)};
 }
 
-// Named and id entries of a directory; the ids follow the names.
-std::optional<std::array<quint32, 2>> directoryCounts(VersionByteSource& source,
-                                                      const std::vector<SectionMapping>& sections,
-                                                      quint32 directoryRva)
+// The named entries come first, then the ids.
+std::optional<std::pair<quint32, quint32>>
+namedAndTotal(VersionByteSource& source, const std::vector<SectionMapping>& sections,
+              quint32 directoryRva)
 {
     std::array<uchar, 16> raw{};
     if (!readAtRva(source, sections, directoryRva, raw.data(), 16))
         return std::nullopt;
-    return std::array<quint32, 2>{u16(raw.data() + 12), u16(raw.data() + 14)};
+    const quint32 named = u16(raw.data() + 12);
+    return std::pair(named, named + u16(raw.data() + 14));
 }
 
-// The RVA of a subdirectory an entry points to, relative offsets resolved.
-std::optional<quint32> subdirectory(quint32 resourceRva, quint32 target)
+std::optional<DirectoryEntry> firstEntry(VersionByteSource& source,
+                                         const std::vector<SectionMapping>& sections,
+                                         quint32 directoryRva)
 {
-    if ((target & kHighBit) == 0)
+    const auto counts = namedAndTotal(source, sections, directoryRva);
+    if (!counts || counts->second == 0)
         return std::nullopt;
-    const quint64 rva = quint64(resourceRva) + (target & ~kHighBit);
+    return directoryEntry(source, sections, directoryRva, 0);
+}
+
+// Offsets in the directory tree count from the start of the resource directory.
+std::optional<quint32> resolve(quint32 resourceRva, quint32 offset)
+{
+    const quint64 rva = quint64(resourceRva) + (offset & ~kHighBit);
     if (rva > 0xFFFFFFFFu)
         return std::nullopt;
     return static_cast<quint32>(rva);
+}
+
+std::optional<quint32> subdirectory(quint32 resourceRva, const std::optional<DirectoryEntry>& entry)
+{
+    if (!entry || (entry->target & kHighBit) == 0)
+        return std::nullopt;
+    return resolve(resourceRva, entry->target);
 }
 
 } // namespace
@@ -128,7 +149,7 @@ std::optional<VersionDataLocation> PeVersionResourceFinder::find(VersionByteSour
     if (resourceRva == 0)
         return std::nullopt;
 
-    // The section table is at most 65535 * 40 bytes; it is read only where the file holds it.
+    // The whole section table must lie within the file (at most 65535 * 40 bytes).
     const quint64 tableOffset = optionalOffset + optionalSize;
     if (tableOffset > source.size() ||
         quint64(sectionCount) * kSectionHeaderSize > source.size() - tableOffset)
@@ -146,42 +167,33 @@ std::optional<VersionDataLocation> PeVersionResourceFinder::find(VersionByteSour
         sections.push_back({u32(raw.data() + 12), length, u32(raw.data() + 20)});
     }
 
-    // Level 1: the version type among the id entries.
-    const auto rootCounts = directoryCounts(source, sections, resourceRva);
-    if (!rootCounts)
+    // The version type among the id entries, its first name, and that name's
+    // first language, which points to the data entry: a fixed depth of three.
+    const auto root = namedAndTotal(source, sections, resourceRva);
+    if (!root)
         return std::nullopt;
     std::optional<quint32> names;
-    const quint32 rootEntries = (*rootCounts)[0] + (*rootCounts)[1];
-    for (quint32 i = (*rootCounts)[0]; i < rootEntries && !names; ++i) {
+    for (quint32 i = root->first; i < root->second && !names; ++i) {
         const auto entry = directoryEntry(source, sections, resourceRva, i);
         if (!entry)
             return std::nullopt;
-        if ((*entry)[0] == kTypeVersion)
-            names = subdirectory(resourceRva, (*entry)[1]);
+        if (entry->name == kTypeVersion)
+            names = subdirectory(resourceRva, entry);
     }
     if (!names)
         return std::nullopt;
-
-    // Level 2: the first name; level 3: its first language, which points to the data entry.
-    std::optional<quint32> languages;
-    const auto nameCounts = directoryCounts(source, sections, *names);
-    if (!nameCounts || (*nameCounts)[0] + (*nameCounts)[1] == 0)
+    const auto languages = subdirectory(resourceRva, firstEntry(source, sections, *names));
+    if (!languages)
         return std::nullopt;
-    const auto nameEntry = directoryEntry(source, sections, *names, 0);
-    if (!nameEntry || !(languages = subdirectory(resourceRva, (*nameEntry)[1])))
+    const auto language = firstEntry(source, sections, *languages);
+    if (!language || (language->target & kHighBit) != 0)
         return std::nullopt;
-    const auto languageCounts = directoryCounts(source, sections, *languages);
-    if (!languageCounts || (*languageCounts)[0] + (*languageCounts)[1] == 0)
-        return std::nullopt;
-    const auto languageEntry = directoryEntry(source, sections, *languages, 0);
-    if (!languageEntry || ((*languageEntry)[1] & kHighBit) != 0)
-        return std::nullopt;
-    const quint64 dataEntryRva = quint64(resourceRva) + (*languageEntry)[1];
-    if (dataEntryRva > 0xFFFFFFFFu)
+    const auto dataEntryRva = resolve(resourceRva, language->target);
+    if (!dataEntryRva)
         return std::nullopt;
 
     std::array<uchar, 16> dataEntry{};
-    if (!readAtRva(source, sections, static_cast<quint32>(dataEntryRva), dataEntry.data(), 16))
+    if (!readAtRva(source, sections, *dataEntryRva, dataEntry.data(), 16))
         return std::nullopt;
     const quint32 dataRva = u32(dataEntry.data());
     const quint32 dataSize = u32(dataEntry.data() + 4);

@@ -69,14 +69,13 @@ THelpForm::THelpForm(QWidget* parent) : TForm(parent)
     layout->addWidget(Memo1);
 
     setMinimumSize(250, 200);
-    resize(600, 440);
-    // Placed once, before the first showing; Qt keeps the place and the size
-    // across later hides and shows.
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect placed(QPoint(0, 0), size());
+    // Placed once, centred, before the first showing; Qt keeps the place and
+    // the size across later hides and shows. The frame is the window
+    // manager's and unknown until shown, so the window itself is centred.
+    QRect placed(0, 0, 600, 440);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
         placed.moveCenter(screen->geometry().center());
-        move(placed.topLeft());
-    }
+    setGeometry(placed);
 
     connect(Close1, &QAction::triggered, this, [this] { Close1Click(Close1); });
     connect(Register1, &QAction::triggered, this, [this] { Register1Click(Register1); });

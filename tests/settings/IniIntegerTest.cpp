@@ -4,6 +4,7 @@
 
 #include <limits>
 #include <optional>
+#include <ostream>
 
 namespace {
 
@@ -75,6 +76,11 @@ const IntegerCase integerCases[] = {
     {"0$2", std::nullopt},
     {"00x2", std::nullopt},
 };
+
+void PrintTo(const IntegerCase& c, std::ostream* os)
+{
+    *os << '"' << c.text << '"';
+}
 
 class IniIntegerTest : public ::testing::TestWithParam<IntegerCase>
 {

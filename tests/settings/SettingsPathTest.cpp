@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace {
 
 struct PathCase
@@ -24,6 +26,11 @@ const PathCase pathCases[] = {
     {"/", "/.INI"},
     {"/Zähler/uhr.exe", "/Zähler/uhr.INI"},
 };
+
+void PrintTo(const PathCase& c, std::ostream* os)
+{
+    *os << c.executable;
+}
 
 class SettingsPathTest : public ::testing::TestWithParam<PathCase>
 {

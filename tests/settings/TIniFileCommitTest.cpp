@@ -12,6 +12,7 @@
 
 #include <csignal>
 #include <functional>
+#include <ostream>
 #include <vector>
 
 #include <sys/resource.h>
@@ -158,6 +159,11 @@ const std::vector<RefusedCase> refusedCases = {
      }},
 };
 
+void PrintTo(const RefusedCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class IniRefusedTest : public IniCommitTest, public ::testing::WithParamInterface<RefusedCase>
 {
 };
@@ -196,6 +202,11 @@ const PermissionCase permissionCases[] = {
     {"ReadOnlyFolder", 0644, 0555},
     {"UnreadableFile", 0200, 0755},
 };
+
+void PrintTo(const PermissionCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class IniPermissionTest : public IniCommitTest, public ::testing::WithParamInterface<PermissionCase>
 {

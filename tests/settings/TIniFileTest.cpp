@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -90,6 +91,11 @@ const std::vector<ReadCase> readCases = {
      "SETTINGS", "KEY", "v"},
     {"UnclosedHeaderIsASection", "[SETTINGS\r\nKEY=v\r\n", "SETTINGS", "KEY", "v"},
 };
+
+void PrintTo(const ReadCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class IniReadTest : public IniFileFixture, public ::testing::WithParamInterface<ReadCase>
 {
@@ -303,6 +309,11 @@ const std::vector<WriteCase> writeCases = {
      "; Vornic settings\r\n[Other]\r\nx = 1\r\n\r\n[settings]\r\n  start running = YES\r\n"
      "# not now\r\nwindow top=280\nCOUNT DOWN=YES\r\n\r\n[Later]\r\ny=2"},
 };
+
+void PrintTo(const WriteCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class IniWriteTest : public IniFileFixture, public ::testing::WithParamInterface<WriteCase>
 {

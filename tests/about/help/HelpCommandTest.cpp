@@ -76,7 +76,8 @@ TEST(HelpCommand, ViewerOnlyForAFileInTheWorkingDirectory)
         QTest::mouseClick(Form1->HelpBut, Qt::LeftButton);
         if (c.opensViewer) {
             // The name as the application holds it, not a path the search made.
-            EXPECT_EQ(program.platform.helpViewer.opened, QStringList{QStringLiteral("vornic.chm")});
+            EXPECT_EQ(program.platform.helpViewer.opened,
+                      QStringList{QStringLiteral("vornic.chm")});
             EXPECT_FALSE(HelpForm->isVisible());
         } else {
             EXPECT_TRUE(program.platform.helpViewer.opened.isEmpty());
@@ -110,8 +111,8 @@ TEST_F(HelpCommandTest, HHOpensTheContentsOnlyForCommandAndDataZero)
         qint32 data;
         bool opens;
     } cases[] = {
-        {0, 0, true}, {1, 0, false}, {0, 1, false}, {0, -1, false}, {0xFFFF, 0, false},
-        {15, 0x7FFFFFFF, false},
+        {0, 0, true},   {1, 0, false},      {0, 1, false},
+        {0, -1, false}, {0xFFFF, 0, false}, {15, 0x7FFFFFFF, false},
     };
     for (const auto& c : cases) {
         viewed().clear();

@@ -5,6 +5,7 @@
 #include "widgets/TPageControl.h"
 #include "widgets/TSpeedButton.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QApplication>
 #include <QMenuBar>
@@ -13,6 +14,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextDocument>
 #include <QTextLayout>
 
 #include <functional>
@@ -65,7 +67,8 @@ TEST_F(HelpFormTest, CentredOnTheFirstShowingOnly)
     ASSERT_TRUE(HelpForm->isVisible());
     const QScreen* screen = QGuiApplication::primaryScreen();
     ASSERT_NE(screen, nullptr);
-    EXPECT_EQ(HelpForm->frameGeometry().center(), screen->geometry().center());
+    EXPECT_EQ(HelpForm->geometry().center(), screen->geometry().center());
+    EXPECT_EQ(HelpForm->size(), QSize(600, 440));
 
     HelpForm->setGeometry(40, 50, 420, 300);
     HelpForm->Close1->trigger();
@@ -133,9 +136,11 @@ TEST_F(HelpFormTest, ParagraphsReflowWithTheWidth)
 {
     pressHelp();
     auto linesOfFirstParagraph = [] {
-        QApplication::sendPostedEvents();
-        // Line 10 is the first paragraph of the first section.
-        const QTextBlock block = HelpForm->Memo1->document()->findBlockByNumber(9);
+        // Line 10 is the first paragraph of the first section; asking for its
+        // extent lays it out at the current width.
+        QTextDocument* document = HelpForm->Memo1->document();
+        const QTextBlock block = document->findBlockByNumber(9);
+        document->documentLayout()->blockBoundingRect(block);
         return block.layout()->lineCount();
     };
     HelpForm->resize(300, 400);

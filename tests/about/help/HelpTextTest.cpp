@@ -57,9 +57,12 @@ TEST_F(HelpTextTest, TitleBlock)
 TEST_F(HelpTextTest, SectionsInOrderEachHeadingAloneBetweenEmptyLines)
 {
     const QStringList headings = {
-        QStringLiteral("What is this Vornic thing? "), QStringLiteral("Settings "),
-        QStringLiteral("Install "),                    QStringLiteral("UnInstall "),
-        QStringLiteral("Legal Stuff "),                QStringLiteral("Revision History "),
+        QStringLiteral("What is this Vornic thing? "),
+        QStringLiteral("Settings "),
+        QStringLiteral("Install "),
+        QStringLiteral("UnInstall "),
+        QStringLiteral("Legal Stuff "),
+        QStringLiteral("Revision History "),
         QStringLiteral("Purchase     "),
     };
     qsizetype previous = 6;
@@ -83,11 +86,11 @@ TEST_F(HelpTextTest, OneEmptyLineSeparatesBlocks)
 TEST_F(HelpTextTest, SettingsSampleIsTheFileTheFirstCloseWrites)
 {
     const QStringList sample = {
-        QStringLiteral("[SETTINGS]"),        QStringLiteral("WINDOW TOP=280"),
-        QStringLiteral("WINDOW LEFT=367"),   QStringLiteral("START RUNNING=YES"),
+        QStringLiteral("[SETTINGS]"),         QStringLiteral("WINDOW TOP=280"),
+        QStringLiteral("WINDOW LEFT=367"),    QStringLiteral("START RUNNING=YES"),
         QStringLiteral("START MINIMIZED=NO"), QStringLiteral("COUNT DOWN=YES"),
-        QStringLiteral("CLOCK MODE=NO"),     QStringLiteral("START TIME=30"),
-        QStringLiteral("USE WAV FILE=NO"),   QStringLiteral("WAV FILE="),
+        QStringLiteral("CLOCK MODE=NO"),      QStringLiteral("START TIME=30"),
+        QStringLiteral("USE WAV FILE=NO"),    QStringLiteral("WAV FILE="),
     };
     const qsizetype at = lines.indexOf(sample.first());
     ASSERT_GT(at, lines.indexOf(QStringLiteral("Settings ")));

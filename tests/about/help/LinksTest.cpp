@@ -67,15 +67,13 @@ TEST_F(LinksTest, EveryLinkControlOpensItsTarget)
 {
     const Binding bindings[] = {
         {"email label", [] { QTest::mouseClick(Form1->email, Qt::LeftButton); }, mailLink},
-        {"SendMail button", [] { QTest::mouseClick(Form1->SendMail, Qt::LeftButton); },
-         mailLink},
+        {"SendMail button", [] { QTest::mouseClick(Form1->SendMail, Qt::LeftButton); }, mailLink},
         {"SendEmail1 item", [] { HelpForm->SendEmail1->trigger(); }, mailLink},
         {"Label4 label", [] { QTest::mouseClick(Form1->Label4, Qt::LeftButton); }, paymentPage},
         {"RegisterBut button", [] { QTest::mouseClick(Form1->RegisterBut, Qt::LeftButton); },
          paymentPage},
         {"Register1 item", [] { HelpForm->Register1->trigger(); }, paymentPage},
-        {"HomePage button", [] { QTest::mouseClick(Form1->HomePage, Qt::LeftButton); },
-         homePage},
+        {"HomePage button", [] { QTest::mouseClick(Form1->HomePage, Qt::LeftButton); }, homePage},
         {"HomePage1 item", [] { HelpForm->HomePage1->trigger(); }, homePage},
     };
     for (const Binding& b : bindings) {
@@ -95,8 +93,8 @@ TEST_F(LinksTest, EachClickIsItsOwnRequest)
 
 TEST_F(LinksTest, OtherAboutLabelsDoNothing)
 {
-    for (TLabel* label : {Form1->RegMessageLab, Form1->ProgramTitle, Form1->CopyrightLabel,
-                          Form1->Version}) {
+    for (TLabel* label :
+         {Form1->RegMessageLab, Form1->ProgramTitle, Form1->CopyrightLabel, Form1->Version}) {
         const QColor before = label->FontColor();
         enter(label);
         QTest::mouseClick(label, Qt::LeftButton);
@@ -141,8 +139,9 @@ TEST(LinkTargets, MailboxIsTheOneTheAboutPageShows)
     EXPECT_EQ(QString::fromLatin1(LinkTargets::MailLink),
               QStringLiteral("mailto:") + mailbox + QStringLiteral("?subject=Vornic"));
     EXPECT_TRUE(QString::fromLatin1(LinkTargets::PaymentPage)
-                    .contains(QStringLiteral("&business=") + QString(mailbox).replace(
-                                  QLatin1Char('@'), QStringLiteral("%40")) + QLatin1Char('&')));
+                    .contains(QStringLiteral("&business=") +
+                              QString(mailbox).replace(QLatin1Char('@'), QStringLiteral("%40")) +
+                              QLatin1Char('&')));
 }
 
 TEST(LinkTargets, PaymentQueryHoldsTheTwelvePairsInOrder)
@@ -153,12 +152,12 @@ TEST(LinkTargets, PaymentQueryHoldsTheTwelvePairsInOrder)
     EXPECT_EQ(page.left(question), QStringLiteral("https://www.paypal.example.com/cgi-bin/webscr"));
     const QStringList pairs = page.mid(question + 1).split(QLatin1Char('&'));
     const QStringList expected = {
-        QStringLiteral("amount=5.00"),       QStringLiteral("no_shipping=1"),
-        QStringLiteral("item_name=Vornic"),  QStringLiteral("submit.x=34"),
-        QStringLiteral("submit.y=15"),       QStringLiteral("business=vornic%40example.com"),
-        QStringLiteral("item_number=123"),   QStringLiteral("undefined_quantity=1"),
-        QStringLiteral("cmd=_xclick"),       QStringLiteral("shipping2=0.50"),
-        QStringLiteral("no_note=0"),         QStringLiteral("cn=How+Did+You+Hear+About+Us"),
+        QStringLiteral("amount=5.00"),      QStringLiteral("no_shipping=1"),
+        QStringLiteral("item_name=Vornic"), QStringLiteral("submit.x=34"),
+        QStringLiteral("submit.y=15"),      QStringLiteral("business=vornic%40example.com"),
+        QStringLiteral("item_number=123"),  QStringLiteral("undefined_quantity=1"),
+        QStringLiteral("cmd=_xclick"),      QStringLiteral("shipping2=0.50"),
+        QStringLiteral("no_note=0"),        QStringLiteral("cn=How+Did+You+Hear+About+Us"),
     };
     EXPECT_EQ(pairs, expected);
     EXPECT_EQ(page, paymentPage);

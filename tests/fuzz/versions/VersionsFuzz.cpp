@@ -17,10 +17,12 @@ namespace {
 
 void queryAll(QByteArrayView block)
 {
-    static const char16_t* const kPaths[] = {
-        u"StringFileInfo\\040904E4\\CompanyName",      u"StringFileInfo\\040904E4\\FileVersion",
-        u"StringFileInfo\\040904E4\\OriginalFilename", u"StringFileInfo\\040904E4\\Comments",
-        u"\\VarFileInfo\\Translation",                 u"StringFileInfo\\040904E4"};
+    static const char16_t* const kPaths[] = {u"StringFileInfo\\040904E4\\CompanyName",
+                                             u"StringFileInfo\\040904E4\\FileVersion",
+                                             u"StringFileInfo\\040904E4\\OriginalFilename",
+                                             u"StringFileInfo\\040904E4\\Comments",
+                                             u"\\VarFileInfo\\Translation",
+                                             u"StringFileInfo\\040904E4"};
     for (const char16_t* path : kPaths)
         (void)VersionBlock::queryText(block, QStringView(path));
 }
@@ -30,8 +32,8 @@ void queryFound(QByteArrayView file, const std::optional<VersionDataLocation>& f
     if (!found)
         return;
     // The readers promise a range inside the input; a wrong one fails here.
-    if (found->offset > quint64(file.size()) || found->size > quint64(file.size()) - found->offset ||
-        found->size > kMaxVersionDataSize)
+    if (found->offset > quint64(file.size()) ||
+        found->size > quint64(file.size()) - found->offset || found->size > kMaxVersionDataSize)
         __builtin_trap();
     queryAll(file.sliced(static_cast<qsizetype>(found->offset), found->size));
 }

@@ -1,0 +1,90 @@
+#include "app/Unit1.h"
+#include "tests/fakes/FakePlatform.h"
+#include "widgets/TMaskEdit.h"
+#include "widgets/TRadioGroup.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QPushButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <malloc.h>
+
+namespace {
+
+size_t heapInUse()
+{
+    return mallinfo2().uordblks;
+}
+
+constexpr qint64 Period = 5000;
+
+// One tick in a long run that goes through every mode, alarms and restarts
+// from the Set page.
+void step(qint64 i)
+{
+    switch (i % Period) {
+    case 0:
+        Form1->SetTime->setText(QString::number(i % 3));
+        Form1->StartNewClick(Form1->StartNew);
+        break;
+    case 1000:
+        Form1->RadioGroup1->setItemIndex(1);
+        break;
+    case 2000:
+        Form1->RadioGroup1->setItemIndex(2);
+        break;
+    case 2500:
+        Form1->RadioGroup1->setItemIndex(0);
+        Form1->StopClick(Form1->Stop);
+        break;
+    case 2600:
+        Form1->StartClick(Form1->Start);
+        break;
+    case 3000:
+        Form1->UseWavFile->setChecked(!Form1->UseWavFile->isChecked());
+        break;
+    }
+    Form1->Timer1Timer(Form1->Timer1);
+}
+
+TEST(Soak, AMillionTicksKeepMemoryFlat)
+{
+    const qint64 ticks = qEnvironmentVariableIntValue("VORNIC_SOAK_TICKS") > 0
+                             ? qEnvironmentVariableIntValue("VORNIC_SOAK_TICKS")
+                             : 1000000;
+    FakeProgram program;
+    auto& fakes = program.platform;
+    int alarms = 0;
+    size_t baseline = 0;
+    size_t end = 0;
+    for (qint64 i = 0; i < ticks; ++i) {
+        // The clock runs with the same period as the scenario, so the
+        // program is in the same state at every measurement.
+        fakes.clock.time = QTime(12, 0).addSecs(int(i % Period));
+        const qint32 before = AlarmTicks;
+        step(i);
+        if (before == 0 && AlarmTicks == 1)
+            ++alarms;
+        if (i % 1000 == 999) {
+            // The fakes record; the program itself must keep nothing.
+            fakes.sound.calls.clear();
+            QCoreApplication::processEvents();
+        }
+        if (i % Period == 999) {
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            (i == 999 ? baseline : end) = heapInUse();
+        }
+    }
+    std::printf("soak: %lld ticks, %d alarms, heap after 1000 ticks %zu bytes, at the end %zu\n",
+                static_cast<long long>(ticks), alarms, baseline, end);
+    EXPECT_GT(alarms, 100);
+    // A leak of even one byte a tick would show as a megabyte; the allocator's
+    // own bookkeeping moves by a few hundred bytes either way.
+    EXPECT_LE(end, baseline + 4096);
+}
+
+} // namespace

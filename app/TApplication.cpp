@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QFont>
+#include <QPointer>
 
 TApplication* Application = nullptr;
 
@@ -100,12 +101,15 @@ void TApplication::ShowException(const std::exception& e)
 
 void TApplication::DestroyForms()
 {
-    // Top-level windows are owned here; delete every one we made.
-    const auto windows = QApplication::topLevelWidgets();
-    for (QWidget* w : windows) {
-        if (qobject_cast<TForm*>(w))
-            delete w;
+    // Top-level windows are owned here. Deleting one may delete others (a
+    // menu bar's popups are top-level too), so hold them by guarded pointers.
+    QList<QPointer<TForm>> forms;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* form = qobject_cast<TForm*>(w))
+            forms << form;
     }
+    for (const QPointer<TForm>& form : forms)
+        delete form.data();
     m_mainForm = nullptr;
 }
 

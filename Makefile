@@ -34,7 +34,6 @@ sanitize: deps
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:halt_on_error=1 \
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
 	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-	VORNIC_SOAK_TICKS=200000 \
 	  $(CTEST) --test-dir $(BUILD)-sanitize -L unit
 
 # Each fuzz target for a bounded time (VORNIC_FUZZ_SECONDS, default 20).

@@ -44,9 +44,7 @@ for page in set alarm about; do
     shoot "$page"
 done
 # Help without a help file shows the built-in help window.
-geo=$(xdotool getwindowgeometry --shell "$win")
-eval "$geo"
-xdotool mousemove $((X + 140)) $((Y + 36)) click 1
+xdotool mousemove --window "$win" 142 34 click 1
 sleep 1
 help=$(xdotool search --onlyvisible --name "Vornic Help" | head -n 1 || true)
 [ -n "$help" ] && { import -window "$help" "$out/help.png"; echo "$out/help.png"; }

@@ -11,12 +11,21 @@
 #include <gtest/gtest.h>
 
 #include <malloc.h>
+#if defined(__SANITIZE_ADDRESS__)
+// From the sanitizer runtime; GCC ships no header for it.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 namespace {
 
 size_t heapInUse()
 {
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer's allocator stands in for malloc's.
+    return __sanitizer_get_current_allocated_bytes();
+#else
     return mallinfo2().uordblks;
+#endif
 }
 
 constexpr qint64 Period = 5000;
@@ -66,7 +75,7 @@ TEST(Soak, AMillionTicksKeepMemoryFlat)
         fakes.clock.time = QTime(12, 0).addSecs(int(i % Period));
         const qint32 before = AlarmTicks;
         step(i);
-        if (before == 0 && AlarmTicks == 1)
+        if (before != 1 && AlarmTicks == 1)
             ++alarms;
         if (i % 1000 == 999) {
             // The fakes record; the program itself must keep nothing.
@@ -81,7 +90,7 @@ TEST(Soak, AMillionTicksKeepMemoryFlat)
     }
     std::printf("soak: %lld ticks, %d alarms, heap after 1000 ticks %zu bytes, at the end %zu\n",
                 static_cast<long long>(ticks), alarms, baseline, end);
-    EXPECT_GT(alarms, 100);
+    EXPECT_GE(alarms, ticks / Period - 1);
     // A leak of even one byte a tick would show as a megabyte; the allocator's
     // own bookkeeping moves by a few hundred bytes either way.
     EXPECT_LE(end, baseline + 4096);

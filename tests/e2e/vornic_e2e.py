@@ -1,0 +1,664 @@
+#!/usr/bin/python3
+"""End-to-end tests of the real vornic binary.
+
+Each test copies the binary into a fresh folder (so the settings file beside
+it is its own), starts a private Xvfb with openbox, runs the program there and
+drives it from outside as a user would: xdotool for clicks and keys, xprop and
+xwininfo for the window's texts, state and place, ImageMagick's import for
+pixels. Only the standard library is used.
+
+    vornic_e2e.py --exe build/app/vornic [--artifacts DIR] [TestClass.test_name ...]
+"""
+
+import argparse
+import os
+import re
+import select
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+EXE = None
+ARTIFACTS = None
+
+SCREEN_W, SCREEN_H = 1024, 768
+CLIENT_W, CLIENT_H = 230, 144
+
+# Origin of the pages inside the client area, measured once from a
+# screenshot: Label1 (page 7,7, 209 x 72) covers window x 9..217, y 30..101.
+PAGE_X, PAGE_Y = 2, 23
+LABEL1 = (7, 7, 209, 72)
+CLOSE_BUT = (156, 91, 61, 20)
+# Centre of the "   Set" tab, in window coordinates.
+SET_TAB = (78, 11)
+
+DEFAULT_INI = (b"[SETTINGS]\r\nWINDOW TOP=280\r\nWINDOW LEFT=367\r\nSTART RUNNING=YES\r\n"
+               b"START MINIMIZED=NO\r\nCOUNT DOWN=YES\r\nCLOCK MODE=NO\r\nSTART TIME=30\r\n"
+               b"USE WAV FILE=NO\r\nWAV FILE=\r\n")
+
+LONG_TIME = re.compile(r"^([01]\d|2[0-3]):[0-5]\d:[0-5]\d$")
+COUNT = re.compile(r"^(\d{2,}):([0-5]\d)$")
+
+TOOLS = ("Xvfb", "openbox", "xdotool", "xprop", "xwininfo", "import")
+
+
+def run(args, timeout=10.0, env=None, check=False):
+    """Runs a helper tool; a tool that hangs counts as a failed call."""
+    try:
+        return subprocess.run(args, capture_output=True, timeout=timeout, env=env, check=check)
+    except subprocess.TimeoutExpired as e:
+        return subprocess.CompletedProcess(args, -1, e.stdout or b"", e.stderr or b"timeout")
+
+
+def stop_process(proc, grace=5.0):
+    if proc is None or proc.poll() is not None:
+        return
+    proc.terminate()
+    try:
+        proc.wait(timeout=grace)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        proc.wait(timeout=grace)
+
+
+def count_seconds(text):
+    m = COUNT.match(text or "")
+    return int(m.group(1)) * 60 + int(m.group(2)) if m else None
+
+
+def seconds_of_day(text):
+    h, m, s = (int(p) for p in text.split(":"))
+    return h * 3600 + m * 60 + s
+
+
+def clock_distance(text):
+    """Seconds between a long time text and the UTC clock, around midnight too."""
+    now = time.gmtime()
+    d = (seconds_of_day(text) - (now.tm_hour * 3600 + now.tm_min * 60 + now.tm_sec)) % 86400
+    return min(d, 86400 - d)
+
+
+def parse_xprop(text):
+    """xprop -notype output as {property: value}; continuation lines are joined."""
+    props = {}
+    name = None
+    for line in text.splitlines():
+        if line[:1] in (" ", "\t") and name:
+            props[name] += "\n" + line.strip()
+            continue
+        m = re.match(r"^([A-Za-z0-9_]+)(?:\s*=\s*(.*)|:\s*(.*))$", line)
+        if not m:
+            continue
+        name = m.group(1)
+        value = m.group(2) if m.group(2) is not None else m.group(3)
+        props[name] = None if value == "not found." else value
+    return props
+
+
+def xprop_string(value):
+    if value is None:
+        return None
+    m = re.match(r'^"(.*)"$', value, re.S)
+    if not m:
+        return None
+    return re.sub(r"\\(.)", r"\1", m.group(1))
+
+
+class Image:
+    def __init__(self, width, height, data):
+        self.width, self.height, self.data = width, height, data
+
+    def pixel(self, x, y):
+        i = (y * self.width + x) * 3
+        return tuple(self.data[i:i + 3])
+
+    @staticmethod
+    def from_ppm(raw):
+        m = re.match(rb"P6\s+(\d+)\s+(\d+)\s+(\d+)\s", raw)
+        if not m:
+            return None
+        w, h = int(m.group(1)), int(m.group(2))
+        data = raw[m.end():]
+        return Image(w, h, data) if len(data) >= w * h * 3 else None
+
+
+def is_black(p):
+    return max(p) <= 40
+
+
+def is_white(p):
+    return min(p) >= 215
+
+
+def label1_rect():
+    x, y, w, h = LABEL1
+    return PAGE_X + x, PAGE_Y + y, w, h
+
+
+def display_colours(img):
+    """'inverted' (white on black), 'normal' (black on white) or 'other' (the
+    display label is not what is shown there, e.g. another page is in front)."""
+    if img is None or img.width < CLIENT_W or img.height < CLIENT_H:
+        return "other"
+    x0, y0, w, h = label1_rect()
+    corners = [img.pixel(x, y) for x in (x0 + 2, x0 + w - 3) for y in (y0 + 2, y0 + h - 3)]
+    inside = [img.pixel(x, y) for y in range(y0, y0 + h, 2) for x in range(x0, x0 + w, 2)]
+    if all(is_black(p) for p in corners) and sum(is_white(p) for p in inside) >= 20:
+        return "inverted"
+    if all(is_white(p) for p in corners) and sum(is_black(p) for p in inside) >= 20:
+        return "normal"
+    return "other"
+
+
+def ink_groups(img):
+    """Column runs of dark ink across the display label, as (first, last) x."""
+    x0, y0, w, h = label1_rect()
+    groups, start = [], None
+    for x in range(x0, x0 + w + 1):
+        ink = x < x0 + w and any(is_black(img.pixel(x, y)) for y in range(y0, y0 + h))
+        if ink and start is None:
+            start = x
+        elif not ink and start is not None:
+            groups.append((start, x - 1))
+            start = None
+    return groups
+
+
+class XSession:
+    """A private Xvfb with openbox, for one test."""
+
+    def __init__(self, workdir):
+        self.workdir = workdir
+        self.xvfb = None
+        self.openbox = None
+        self.display = None
+
+    def start(self):
+        read_end, write_end = os.pipe()
+        try:
+            with open(os.path.join(self.workdir, "xvfb.log"), "wb") as log:
+                self.xvfb = subprocess.Popen(
+                    ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
+                     f"{SCREEN_W}x{SCREEN_H}x24", "-nolisten", "tcp", "-noreset"],
+                    pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=log, stderr=log,
+                    start_new_session=True)
+            os.close(write_end)
+            write_end = None
+            # Xvfb writes the display number it took once it accepts clients.
+            number = b""
+            deadline = time.monotonic() + 20
+            while not number.endswith(b"\n"):
+                left = deadline - time.monotonic()
+                if left <= 0 or not select.select([read_end], [], [], left)[0]:
+                    raise RuntimeError("Xvfb did not report a display within 20 s")
+                chunk = os.read(read_end, 64)
+                if not chunk:
+                    raise RuntimeError("Xvfb ended before reporting a display")
+                number += chunk
+            self.display = ":" + number.decode().strip()
+        finally:
+            os.close(read_end)
+            if write_end is not None:
+                os.close(write_end)
+
+        with open(os.path.join(self.workdir, "openbox.log"), "wb") as log:
+            self.openbox = subprocess.Popen(["openbox", "--sm-disable"], env=self.env(),
+                                            stdin=subprocess.DEVNULL, stdout=log, stderr=log,
+                                            start_new_session=True)
+        deadline = time.monotonic() + 20
+        while b"window id" not in run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"],
+                                      env=self.env()).stdout:
+            if self.openbox.poll() is not None:
+                raise RuntimeError("openbox ended at start")
+            if time.monotonic() > deadline:
+                raise RuntimeError("openbox did not take the screen within 20 s")
+            time.sleep(0.05)
+
+    def stop(self):
+        stop_process(self.openbox)
+        stop_process(self.xvfb)
+
+    def env(self):
+        env = dict(os.environ)
+        env.pop("WAYLAND_DISPLAY", None)
+        env["DISPLAY"] = self.display
+        return env
+
+    def tool(self, *args, timeout=10.0):
+        return run(list(args), timeout=timeout, env=self.env())
+
+    def clients(self):
+        out = self.tool("xprop", "-root", "-notype", "_NET_CLIENT_LIST").stdout.decode()
+        return [int(w, 16) for w in re.findall(r"0x[0-9a-fA-F]+", out)]
+
+    def props(self, win):
+        res = self.tool("xprop", "-id", str(win), "-notype", "_NET_WM_PID", "WM_STATE",
+                        "_NET_WM_NAME", "WM_NAME", "_NET_WM_ICON_NAME", "WM_ICON_NAME",
+                        "_NET_FRAME_EXTENTS", "WM_NORMAL_HINTS", "WM_TRANSIENT_FOR")
+        return parse_xprop(res.stdout.decode(errors="replace")) if res.returncode == 0 else None
+
+    def windows_of(self, pid):
+        found = []
+        for win in self.clients():
+            p = self.props(win)
+            if p and p.get("_NET_WM_PID") == str(pid):
+                found.append(win)
+        return found
+
+    def title(self, win):
+        p = self.props(win) or {}
+        return xprop_string(p.get("_NET_WM_NAME")) or xprop_string(p.get("WM_NAME"))
+
+    def icon_name(self, win):
+        p = self.props(win) or {}
+        return xprop_string(p.get("_NET_WM_ICON_NAME")) or xprop_string(p.get("WM_ICON_NAME"))
+
+    def wm_state(self, win):
+        p = self.props(win) or {}
+        m = re.search(r"window state:\s*(\w+)", p.get("WM_STATE") or "")
+        return m.group(1) if m else None
+
+    def requested_position(self, win):
+        p = self.props(win) or {}
+        m = re.search(r"(?:user|program) specified location:\s*(-?\d+),\s*(-?\d+)",
+                      p.get("WM_NORMAL_HINTS") or "")
+        return (int(m.group(1)), int(m.group(2))) if m else None
+
+    def geometry(self, win):
+        """Client area (x, y, w, h) on the screen and the frame's top-left."""
+        out = self.tool("xwininfo", "-id", str(win)).stdout.decode()
+        vals = {}
+        for key in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"):
+            m = re.search(re.escape(key) + r":\s*(-?\d+)", out)
+            if not m:
+                return None
+            vals[key] = int(m.group(1))
+        p = self.props(win) or {}
+        ext = [int(v) for v in re.findall(r"\d+", p.get("_NET_FRAME_EXTENTS") or "")]
+        left, _right, top, _bottom = ext if len(ext) == 4 else (0, 0, 0, 0)
+        x, y = vals["Absolute upper-left X"], vals["Absolute upper-left Y"]
+        return {"client": (x, y, vals["Width"], vals["Height"]), "frame": (x - left, y - top),
+                "frame_size": (vals["Width"] + sum(ext[:2]) if ext else vals["Width"],
+                               vals["Height"] + sum(ext[2:]) if ext else vals["Height"])}
+
+    def grab(self, win):
+        res = self.tool("import", "-window", str(win), "-depth", "8", "ppm:-")
+        return Image.from_ppm(res.stdout) if res.returncode == 0 else None
+
+    def click(self, win, x, y):
+        self.tool("xdotool", "mousemove", "--window", str(win), str(x), str(y), "click", "1")
+
+    def keys(self, *keys):
+        self.tool("xdotool", "key", *keys)
+
+
+def keep_evidence(test):
+    """On failure, saves a screenshot and the windows' properties next to the
+    other artifacts and names them in the failure."""
+    def wrapper(self):
+        try:
+            test(self)
+        except BaseException:
+            self.save_evidence()
+            raise
+    wrapper.__name__ = test.__name__
+    wrapper.__doc__ = test.__doc__
+    return wrapper
+
+
+class ProgramCase(unittest.TestCase):
+    """A fresh folder with its own copy of the program."""
+
+    def setUp(self):
+        self.workdir = tempfile.mkdtemp(prefix="vornic-e2e-")
+        self.addCleanup(shutil.rmtree, self.workdir, True)
+        self.exe = os.path.join(self.workdir, "vornic")
+        shutil.copy2(EXE, self.exe)
+        self.ini = os.path.join(self.workdir, "vornic.INI")
+        self.proc = None
+
+    def program_env(self, display):
+        env = {k: v for k, v in os.environ.items()
+               if not k.startswith(("LC_", "QT_")) and k not in (
+                   "WAYLAND_DISPLAY", "DISPLAY", "LANG", "LANGUAGE", "SESSION_MANAGER", "TZ")}
+        env.update(LC_ALL="C.UTF-8", LANG="C.UTF-8", TZ="UTC")
+        runtime = os.path.join(self.workdir, "runtime")
+        os.makedirs(runtime, mode=0o700, exist_ok=True)
+        env["XDG_RUNTIME_DIR"] = runtime
+        if display:
+            env["DISPLAY"] = display
+        return env
+
+    def log_text(self):
+        try:
+            with open(os.path.join(self.workdir, "vornic.log"), "rb") as f:
+                return f.read().decode(errors="replace")
+        except OSError:
+            return ""
+
+
+class OnDisplay(ProgramCase):
+    """The program on a private X display with a window manager."""
+
+    def setUp(self):
+        super().setUp()
+        self.x = XSession(self.workdir)
+        self.addCleanup(self.x.stop)
+        self.x.start()
+
+    # -- running the program ------------------------------------------------
+
+    def start_program(self, ini=None):
+        if ini is not None:
+            with open(self.ini, "wb") as f:
+                f.write(ini)
+        log = open(os.path.join(self.workdir, "vornic.log"), "wb")
+        self.addCleanup(log.close)
+        self.proc = subprocess.Popen([self.exe], cwd=self.workdir,
+                                     env=self.program_env(self.x.display),
+                                     stdin=subprocess.DEVNULL, stdout=log, stderr=log,
+                                     start_new_session=True)
+        self.addCleanup(stop_process, self.proc)
+        wins = self.wait_for("the program's window", lambda: self.x.windows_of(self.proc.pid),
+                             interval=0.02)
+        return wins[0]
+
+    def wait_exit(self, timeout=15.0):
+        try:
+            return self.proc.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            self.fail(f"the program did not end within {timeout:.0f} s")
+
+    def wait_for(self, what, probe, timeout=15.0, interval=0.1, state=None, may_exit=False):
+        """Polls probe until it gives a true value, which is returned."""
+        deadline = time.monotonic() + timeout
+        while True:
+            value = probe()
+            if value:
+                return value
+            if not may_exit and self.proc is not None and self.proc.poll() is not None:
+                self.fail(f"the program ended (exit code {self.proc.returncode}) while waiting "
+                          f"for {what}; its output:\n{self.log_text()}")
+            if time.monotonic() >= deadline:
+                seen = state() if state else value
+                self.fail(f"no {what} within {timeout:.0f} s; last seen: {seen!r}")
+            time.sleep(interval)
+
+    def close_via_button(self, win):
+        x, y, w, h = CLOSE_BUT
+        self.x.click(win, PAGE_X + x + w // 2, PAGE_Y + y + h // 2)
+
+    def read_ini(self):
+        with open(self.ini, "rb") as f:
+            return f.read()
+
+    # -- checks shared by several cases ---------------------------------------
+
+    def assert_long_time_text(self, text, what):
+        self.assertRegex(text or "", LONG_TIME, f"{what} is not a long time text")
+        # The clock runs in UTC here; a late tick may lag, a wrong field does not.
+        self.assertLessEqual(clock_distance(text), 60, f"{what} {text!r} is not the time of day")
+
+    def wait_icon_change(self, win, old, what, timeout=10.0):
+        return self.wait_for(what, lambda: (lambda n: n if n and n != old else None)(
+            self.x.icon_name(win)), timeout=timeout, state=lambda: self.x.icon_name(win))
+
+    def save_evidence(self):
+        if not ARTIFACTS or self.x.display is None:
+            return
+        try:
+            os.makedirs(ARTIFACTS, exist_ok=True)
+            base = os.path.join(ARTIFACTS, self.id().split(".")[-1])
+            self.x.tool("import", "-window", "root", base + ".png")
+            with open(base + ".txt", "w") as f:
+                for win in self.x.clients():
+                    res = self.x.tool("xprop", "-id", str(win))
+                    f.write(f"== window {win:#x}\n{res.stdout.decode(errors='replace')}\n")
+                    f.write(self.x.tool("xwininfo", "-id", str(win)).stdout.decode())
+                f.write("== program output\n" + self.log_text())
+            if os.path.exists(self.ini) and os.path.isfile(self.ini):
+                shutil.copy(self.ini, base + ".INI")
+            sys.stderr.write(f"evidence: {base}.png, {base}.txt\n")
+        except Exception as e:  # evidence is a help, never the failure itself
+            sys.stderr.write(f"could not save evidence: {e}\n")
+
+
+class StartAndClose(OnDisplay):
+    """Starting without a settings file, counting, and the settings written at close."""
+
+    @keep_evidence
+    def test_first_run_counts_and_writes_defaults(self):
+        win = self.start_program()
+
+        # The taskbar text counts down from the full start time, a step a tick.
+        seen = []
+
+        def two_consecutive():
+            value = count_seconds(self.x.icon_name(win))
+            if value is not None and (not seen or seen[-1] != value):
+                seen.append(value)
+            return any(b == a - 1 for a, b in zip(seen, seen[1:]))
+
+        self.wait_for("two consecutive counts in the icon name", two_consecutive,
+                      interval=0.05, state=lambda: seen)
+        self.assertEqual(seen, sorted(seen, reverse=True), "the count went up")
+        self.assertLessEqual(seen[0], 30 * 60)
+        self.assertGreaterEqual(seen[0], 30 * 60 - 5, f"the count did not start at 30:00: {seen}")
+
+        self.assertEqual(self.x.wm_state(win), "Normal")
+        geo = self.x.geometry(win)
+        self.assertEqual(geo["client"][2:], (CLIENT_W, CLIENT_H))
+        self.assertEqual(geo["frame"], (367, 280), f"frame at {geo}")
+
+        # The caption is the time of day and moves on by itself.
+        first = self.x.title(win)
+        self.assert_long_time_text(first, "the title")
+        later = self.wait_for("a new title", lambda: (lambda t: t if t != first else None)(
+            self.x.title(win)), timeout=10)
+        self.assert_long_time_text(later, "the title")
+
+        self.assertEqual(display_colours(self.x.grab(win)), "normal")
+        self.close_via_button(win)
+        self.assertEqual(self.wait_exit(), 0)
+        self.assertEqual(self.read_ini(), DEFAULT_INI)
+
+    @keep_evidence
+    def test_unwritable_settings_file_keeps_window(self):
+        os.mkdir(self.ini)
+        win = self.start_program()
+        before = self.wait_for("a count in the icon name",
+                               lambda: count_seconds(self.x.icon_name(win)))
+        self.close_via_button(win)
+
+        boxes = self.wait_for("an error box", lambda: [
+            w for w in self.x.windows_of(self.proc.pid) if w != win])
+        self.assertEqual(len(boxes), 1, "more than one new window")
+        box = boxes[0]
+        box_title = self.x.title(box)
+        now = count_seconds(self.x.icon_name(win))
+        # Captioned with the application title: the count when it was shown.
+        self.assertIsNotNone(count_seconds(box_title),
+                             f"the error box's title {box_title!r} is not the count")
+        self.assertTrue(now <= count_seconds(box_title) <= before,
+                        f"box title {box_title!r}, counts {before} then {now}")
+
+        # The main window stays and goes on counting behind the box.
+        self.assertIn(win, self.x.clients())
+        self.assertEqual(self.x.wm_state(win), "Normal")
+        shown = self.x.icon_name(win)
+        self.wait_icon_change(win, shown, "a new count while the error box is shown")
+
+        self.x.tool("xdotool", "windowactivate", "--sync", str(box))
+        self.x.keys("Return")
+        self.wait_for("the error box to go", lambda: box not in self.x.clients(),
+                      interval=0.1)
+        self.assertIsNone(self.proc.poll(), "the program ended")
+        self.assertIn(win, self.x.clients())
+        self.wait_icon_change(win, self.x.icon_name(win), "a new count after the error box")
+
+        os.rmdir(self.ini)
+        self.close_via_button(win)
+        self.assertEqual(self.wait_exit(), 0)
+        self.assertEqual(self.read_ini(), DEFAULT_INI)
+
+
+class StartOptions(OnDisplay):
+    """A hand-written settings file chooses how the program starts."""
+
+    @keep_evidence
+    def test_clock_mode_minimised_off_screen(self):
+        ini = (b"[SETTINGS]\r\nCLOCK MODE=YES\r\nSTART MINIMIZED=YES\r\n"
+                          b"START TIME=0x2D\r\nWINDOW TOP=2000\r\n")
+        win = self.start_program(ini)
+        self.assertEqual(self.wait_for("a window state", lambda: self.x.wm_state(win)), "Iconic")
+
+        # Minimised, the taskbar text carries the time of day and keeps it current.
+        icon = self.x.icon_name(win)
+        self.assert_long_time_text(icon, "the icon name")
+        newer = self.wait_icon_change(win, icon, "a new time in the icon name")
+        self.assert_long_time_text(newer, "the icon name")
+        self.assertEqual(self.x.wm_state(win), "Iconic")
+
+        self.x.tool("xdotool", "windowactivate", str(win))
+        self.wait_for("the restored window", lambda: self.x.wm_state(win) == "Normal",
+                      state=lambda: self.x.wm_state(win))
+        self.assert_long_time_text(self.x.title(win), "the title")
+        self.assert_long_time_text(self.x.icon_name(win), "the icon name")
+
+        # The program asks for its saved place; openbox keeps a tenth of any
+        # window on the screen, so the frame may be pulled up to the bottom
+        # edge, but nothing brings it back onto the screen.
+        self.assertEqual(self.x.requested_position(win), (367, 2000))
+        geo = self.x.geometry(win)
+        self.assertEqual(geo["frame"][0], 367, f"geometry {geo}")
+        self.assertGreater(geo["frame"][1], SCREEN_H - geo["frame_size"][1],
+                           f"the window was moved onto the screen: {geo}")
+
+        # Drag it into view to look at it: the Timer page with the clock text,
+        # "h:nn A" or "h:nn P", whose last letter stands apart after a blank.
+        self.x.tool("xdotool", "windowmove", str(win), "100", "100")
+        self.wait_for("the window at 100,100",
+                      lambda: (self.x.geometry(win) or {}).get("frame") == (100, 100),
+                      state=lambda: self.x.geometry(win))
+        img = self.wait_for("the display in view",
+                            lambda: (lambda i: i if display_colours(i) == "normal" else None)(
+                                self.x.grab(win)))
+        groups = ink_groups(img)
+        gaps = [b[0] - a[1] - 1 for a, b in zip(groups, groups[1:])]
+        self.assertGreaterEqual(len(groups), 5, f"ink groups {groups}")
+        self.assertEqual(max(gaps), gaps[-1], f"no blank before the last letter: {groups}")
+        self.assertGreaterEqual(gaps[-1], 10, f"no blank before the last letter: {groups}")
+
+        self.close_via_button(win)
+        self.assertEqual(self.wait_exit(), 0)
+        # Keys are replaced where they stand and added at the end; Clock Mode
+        # writes no COUNT DOWN line.
+        self.assertEqual(self.read_ini(),
+                         b"[SETTINGS]\r\nCLOCK MODE=YES\r\nSTART MINIMIZED=YES\r\n"
+                         b"START TIME=45\r\nWINDOW TOP=100\r\nWINDOW LEFT=100\r\n"
+                         b"START RUNNING=YES\r\nUSE WAV FILE=NO\r\nWAV FILE=\r\n")
+
+    @keep_evidence
+    def test_alarm_at_start_restores_and_flashes(self):
+        win = self.start_program(b"[SETTINGS]\r\nSTART TIME=0\r\nSTART RUNNING=YES\r\n"
+                                 b"START MINIMIZED=YES\r\n")
+        first_state = self.wait_for("a window state", lambda: self.x.wm_state(win),
+                                    interval=0.02)
+        self.assertEqual(first_state, "Iconic", "the window did not start minimised")
+        self.wait_for("the alarm to restore the window",
+                      lambda: self.x.wm_state(win) == "Normal", interval=0.05,
+                      state=lambda: self.x.wm_state(win))
+
+        # Watch the display while counting ticks by the caption's time of day;
+        # every change of it is a tick. The first alarm step came at the
+        # latest with the restore, so from the sixth tick on all is over.
+        phases = []     # runs of colours, as (colours, tick at which seen first)
+        inverted_at = []
+        ticks, title = 0, self.x.title(win)
+        deadline = time.monotonic() + 30
+        while ticks < 9:
+            self.assertLess(time.monotonic(), deadline, f"too few ticks; phases {phases}")
+            colours = display_colours(self.x.grab(win))
+            if colours == "inverted":
+                inverted_at.append(ticks)
+            if colours != "other" and (not phases or phases[-1][0] != colours):
+                phases.append((colours, ticks))
+            now = self.x.title(win)
+            if now and now != title:
+                ticks, title = ticks + 1, now
+            time.sleep(0.05)
+
+        runs = [c for c, _ in phases]
+        self.assertIn("inverted", runs, f"the display never showed white on black: {phases}")
+        self.assertLessEqual(runs.count("inverted"), 3, f"more than six steps: {phases}")
+        self.assertEqual(runs[-1], "normal", f"the alarm did not end normal: {phases}")
+        self.assertLess(max(inverted_at), 6, f"still flashing after six ticks: {phases}")
+        self.assertEqual(self.x.icon_name(win), "00:00")
+        self.assertEqual(self.x.wm_state(win), "Normal")
+
+
+class SetPage(OnDisplay):
+    """Starting a new count from the Set page."""
+
+    @keep_evidence
+    def test_typed_minutes_start_on_timer_page(self):
+        win = self.start_program()
+        self.wait_for("the window shown", lambda: self.x.wm_state(win) == "Normal")
+        self.wait_for("the display", lambda: display_colours(self.x.grab(win)) == "normal")
+
+        self.x.click(win, *SET_TAB)
+        self.wait_for("the Set page", lambda: display_colours(self.x.grab(win)) == "other")
+        # The page gives the minutes field the focus with its content selected.
+        self.x.keys("7", "Return")
+
+        def new_count():
+            value = count_seconds(self.x.icon_name(win))
+            return value if value is not None and value < 29 * 60 else None
+
+        started = self.wait_for("the new count in the icon name", new_count, interval=0.05,
+                                state=lambda: self.x.icon_name(win))
+        # 07:00, or 06:59 if a tick came before the poll; a busy machine may lag more.
+        self.assertTrue(7 * 60 - 5 <= started <= 7 * 60, f"count {started} s")
+        self.wait_for("the Timer page", lambda: display_colours(self.x.grab(win)) == "normal")
+        later = self.wait_for("the count to go on", lambda: (lambda v: v if v and v < started
+                              else None)(count_seconds(self.x.icon_name(win))))
+        self.assertGreaterEqual(later, 7 * 60 - 15)
+
+        self.close_via_button(win)
+        self.assertEqual(self.wait_exit(), 0)
+        # The field's text as it reads, the blanks of the empty positions included.
+        self.assertEqual(self.read_ini(), DEFAULT_INI.replace(b"START TIME=30\r\n",
+                                                              b"START TIME=7   \r\n"))
+
+
+class NoDisplay(ProgramCase):
+    """Without any display the program cannot start."""
+
+    def test_exits_with_message(self):
+        env = self.program_env(None)
+        res = run([self.exe], timeout=30, env=env)
+        self.assertEqual(res.returncode, 1, res.stderr)
+        self.assertIn(b"cannot start", res.stderr)
+        self.assertFalse(os.path.exists(self.ini), "a settings file was written")
+
+
+def main():
+    global EXE, ARTIFACTS
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--exe", required=True, help="the built vornic binary")
+    parser.add_argument("--artifacts", help="where screenshots of failures go")
+    parser.add_argument("tests", nargs="*", help="TestClass or TestClass.test_name")
+    args = parser.parse_args()
+    EXE = os.path.abspath(args.exe)
+    ARTIFACTS = args.artifacts
+    missing = [t for t in TOOLS if shutil.which(t) is None]
+    if missing:
+        sys.exit(f"missing tools: {', '.join(missing)}")
+    unittest.main(argv=[sys.argv[0], "-v"] + args.tests)
+
+
+if __name__ == "__main__":
+    main()

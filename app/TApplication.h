@@ -28,8 +28,7 @@ public:
 
     // Makes a window and sets its reference before its creation handler runs;
     // the first window made becomes the main window once that handler is done.
-    template <class T>
-    void CreateForm(T*& reference)
+    template <class T> void CreateForm(T*& reference)
     {
         auto* form = new T();
         reference = form;

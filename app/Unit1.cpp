@@ -33,8 +33,7 @@ QFont layoutFont(const QString& family, int pixelHeight, QFont::Weight weight = 
     return font;
 }
 
-template <class W>
-W* place(W* widget, const char* name, int left, int top, int width, int height)
+template <class W> W* place(W* widget, const char* name, int left, int top, int width, int height)
 {
     widget->setObjectName(QString::fromLatin1(name));
     widget->setGeometry(left, top, width, height);
@@ -98,9 +97,9 @@ TForm1::~TForm1()
 
 void TForm1::CreateComponents()
 {
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                   | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
-                   | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
     setFixedSize(230, 144);
     setCaption(QStringLiteral("Vornic"));
     setWindowIcon(QIcon(QStringLiteral(":/vornic/vornic.xpm")));
@@ -138,11 +137,10 @@ void TForm1::CreateComponents()
     Panel1 = place(new TPanel(TabSheet2), "Panel1", 7, 7, 111, 65);
     AlarmOn = checkBox(Panel1, "AlarmOn", {7, 7, 72, 13}, "Alarm On", true);
     StartRunning = checkBox(Panel1, "StartRunning", {7, 26, 91, 14}, "Start Running", true);
-    StartMinimized =
-        checkBox(Panel1, "StartMinimized", {7, 46, 98, 13}, "Start Minimized", false);
+    StartMinimized = checkBox(Panel1, "StartMinimized", {7, 46, 98, 13}, "Start Minimized", false);
     RadioGroup1 = place(new TRadioGroup(TabSheet2), "RadioGroup1", 125, 1, 90, 71);
-    RadioGroup1->setItems({QStringLiteral("Count Down"), QStringLiteral("Count Up"),
-                           QStringLiteral("Clock Mode")});
+    RadioGroup1->setItems(
+        {QStringLiteral("Count Down"), QStringLiteral("Count Up"), QStringLiteral("Clock Mode")});
     RadioGroup1->setItemIndex(0);
     Panel2 = place(new TPanel(TabSheet2), "Panel2", 7, 77, 208, 38);
     Label2 = label(Panel2, "Label2", {10, 12, 67, 17}, QStringLiteral("MINUTES:"));
@@ -195,7 +193,8 @@ void TForm1::CreateComponents()
         RegMessageLab->setFont(f);
         RegMessageLab->adjustSize();
     }
-    Label4 = label(Panel3, "Label4", {8, 65, 133, 13}, QStringLiteral("Pay by credit card or PayPal"));
+    Label4 =
+        label(Panel3, "Label4", {8, 65, 133, 13}, QStringLiteral("Pay by credit card or PayPal"));
     {
         QFont f = Label4->font();
         f.setUnderline(true);
@@ -205,7 +204,8 @@ void TForm1::CreateComponents()
     }
     HomePage = speedButton(Panel3, "HomePage", {8, 88, 65, 17}, "Home Page", "Go To Home Page");
     SendMail = speedButton(Panel3, "SendMail", {87, 88, 55, 17}, "Send Mail", "Send Mail");
-    RegisterBut = speedButton(Panel3, "RegisterBut", {154, 88, 55, 17}, "Purchase", "Just 5 Dollars");
+    RegisterBut =
+        speedButton(Panel3, "RegisterBut", {154, 88, 55, 17}, "Purchase", "Just 5 Dollars");
 
     // Keyboard order within each parent.
     setTabOrder(Start, Stop);
@@ -223,8 +223,7 @@ void TForm1::CreateComponents()
     PageControl1->setActivePage(TabSheet3);
 }
 
-template <class F>
-void TForm1::Guarded(F&& handler)
+template <class F> void TForm1::Guarded(F&& handler)
 {
     try {
         handler();

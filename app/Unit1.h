@@ -106,8 +106,7 @@ private:
     void CreateComponents();
     void BindEvents();
     // Runs a handler; an error that escapes it goes to the error box.
-    template <class F>
-    void Guarded(F&& handler);
+    template <class F> void Guarded(F&& handler);
 };
 
 extern TForm1* Form1;

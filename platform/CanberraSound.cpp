@@ -13,7 +13,8 @@ void fallbackBeep()
 {
     // QApplication::beep must run on the GUI thread.
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
-        QMetaObject::invokeMethod(app, [] { QApplication::beep(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            app, [] { QApplication::beep(); }, Qt::QueuedConnection);
 }
 
 } // namespace
@@ -104,8 +105,8 @@ void CanberraSound::play(const Request& request)
         result = ca_context_play(m_context, 0, CA_PROP_EVENT_ID, "bell", CA_PROP_EVENT_DESCRIPTION,
                                  "Vornic alarm", nullptr);
     } else {
-        result = ca_context_play(m_context, 1, CA_PROP_MEDIA_FILENAME,
-                                 request.fileName.constData(), nullptr);
+        result = ca_context_play(m_context, 1, CA_PROP_MEDIA_FILENAME, request.fileName.constData(),
+                                 nullptr);
     }
     if (result != CA_SUCCESS && request.beep)
         fallbackBeep();

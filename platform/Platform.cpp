@@ -22,8 +22,7 @@ IMessageBox* g_messageBox = nullptr;
 
 // The real services are made on first use, so a test that replaces one never
 // touches the real thing.
-template <class Real, class Interface>
-Interface& serviceOr(Interface* replacement)
+template <class Real, class Interface> Interface& serviceOr(Interface* replacement)
 {
     if (replacement)
         return *replacement;
@@ -33,23 +32,68 @@ Interface& serviceOr(Interface* replacement)
 
 } // namespace
 
-ISound& Platform::sound() { return serviceOr<CanberraSound>(g_sound); }
-IClock& Platform::clock() { return serviceOr<SystemClock>(g_clock); }
-ITimeLocale& Platform::timeLocale() { return serviceOr<SystemTimeLocale>(g_timeLocale); }
-IUrlOpener& Platform::urlOpener() { return serviceOr<DesktopUrlOpener>(g_urlOpener); }
-IHelpViewer& Platform::helpViewer() { return serviceOr<ChmHelpViewer>(g_helpViewer); }
+ISound& Platform::sound()
+{
+    return serviceOr<CanberraSound>(g_sound);
+}
+IClock& Platform::clock()
+{
+    return serviceOr<SystemClock>(g_clock);
+}
+ITimeLocale& Platform::timeLocale()
+{
+    return serviceOr<SystemTimeLocale>(g_timeLocale);
+}
+IUrlOpener& Platform::urlOpener()
+{
+    return serviceOr<DesktopUrlOpener>(g_urlOpener);
+}
+IHelpViewer& Platform::helpViewer()
+{
+    return serviceOr<ChmHelpViewer>(g_helpViewer);
+}
 IExecutablePath& Platform::executablePath()
 {
     return serviceOr<ProcessExecutablePath>(g_executablePath);
 }
-IFileDialog& Platform::fileDialog() { return serviceOr<QtFileDialog>(g_fileDialog); }
-IMessageBox& Platform::messageBox() { return serviceOr<QtMessageBox>(g_messageBox); }
+IFileDialog& Platform::fileDialog()
+{
+    return serviceOr<QtFileDialog>(g_fileDialog);
+}
+IMessageBox& Platform::messageBox()
+{
+    return serviceOr<QtMessageBox>(g_messageBox);
+}
 
-void Platform::setSound(ISound* s) { g_sound = s; }
-void Platform::setClock(IClock* c) { g_clock = c; }
-void Platform::setTimeLocale(ITimeLocale* t) { g_timeLocale = t; }
-void Platform::setUrlOpener(IUrlOpener* u) { g_urlOpener = u; }
-void Platform::setHelpViewer(IHelpViewer* h) { g_helpViewer = h; }
-void Platform::setExecutablePath(IExecutablePath* e) { g_executablePath = e; }
-void Platform::setFileDialog(IFileDialog* f) { g_fileDialog = f; }
-void Platform::setMessageBox(IMessageBox* m) { g_messageBox = m; }
+void Platform::setSound(ISound* s)
+{
+    g_sound = s;
+}
+void Platform::setClock(IClock* c)
+{
+    g_clock = c;
+}
+void Platform::setTimeLocale(ITimeLocale* t)
+{
+    g_timeLocale = t;
+}
+void Platform::setUrlOpener(IUrlOpener* u)
+{
+    g_urlOpener = u;
+}
+void Platform::setHelpViewer(IHelpViewer* h)
+{
+    g_helpViewer = h;
+}
+void Platform::setExecutablePath(IExecutablePath* e)
+{
+    g_executablePath = e;
+}
+void Platform::setFileDialog(IFileDialog* f)
+{
+    g_fileDialog = f;
+}
+void Platform::setMessageBox(IMessageBox* m)
+{
+    g_messageBox = m;
+}

@@ -51,8 +51,8 @@ RegionalTimeSettings RegionalTimeSettings::fromPattern(const QString& pattern, c
             // The separator is whatever stands between the hour and the minutes.
             int j = i;
             QString sep;
-            while (j < pattern.size() && pattern.at(j) != QLatin1Char('m')
-                   && !isPatternLetter(pattern.at(j))) {
+            while (j < pattern.size() && pattern.at(j) != QLatin1Char('m') &&
+                   !isPatternLetter(pattern.at(j))) {
                 if (pattern.at(j) != QLatin1Char('\''))
                     sep += pattern.at(j);
                 ++j;

@@ -12,8 +12,8 @@ struct RegionalTimeSettings
     QChar timeSeparator = QLatin1Char(':');
     QString amDesignator = QStringLiteral("am");
     QString pmDesignator = QStringLiteral("pm");
-    int hourLeadingZero = 0; // 0: no leading zero; other: at least two digits
-    int clockType = 0;       // 0: 12-hour clock with designator; other: 24-hour
+    int hourLeadingZero = 0;    // 0: no leading zero; other: at least two digits
+    int clockType = 0;          // 0: 12-hour clock with designator; other: 24-hour
     int designatorPosition = 0; // 0: designator after the time; other: before
 
     // Derives the values from a locale's long time format and its am/pm texts.

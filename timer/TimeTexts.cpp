@@ -27,8 +27,8 @@ QString LongTimeText(const QTime& time, const RegionalTimeSettings& settings)
     const bool twelve = settings.clockType == 0;
     const int hour = twelve ? twelveHour(time.hour()) : time.hour();
     const QString sep = separatorText(settings.timeSeparator);
-    QString text = (settings.hourLeadingZero != 0 ? twoDigits(hour) : QString::number(hour)) + sep
-                   + twoDigits(time.minute()) + sep + twoDigits(time.second());
+    QString text = (settings.hourLeadingZero != 0 ? twoDigits(hour) : QString::number(hour)) + sep +
+                   twoDigits(time.minute()) + sep + twoDigits(time.second());
     if (!twelve)
         return text;
     const QString& designator = time.hour() < 12 ? settings.amDesignator : settings.pmDesignator;
@@ -39,7 +39,6 @@ QString LongTimeText(const QTime& time, const RegionalTimeSettings& settings)
 
 QString ClockText(const QTime& time, const RegionalTimeSettings& settings)
 {
-    return QString::number(twelveHour(time.hour())) + separatorText(settings.timeSeparator)
-           + twoDigits(time.minute()) + QLatin1Char(' ')
-           + QLatin1Char(time.hour() < 12 ? 'A' : 'P');
+    return QString::number(twelveHour(time.hour())) + separatorText(settings.timeSeparator) +
+           twoDigits(time.minute()) + QLatin1Char(' ') + QLatin1Char(time.hour() < 12 ? 'A' : 'P');
 }

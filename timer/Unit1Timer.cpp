@@ -31,7 +31,6 @@ const RegionalTimeSettings& timeSettings()
     return TimeSettings;
 }
 
-
 } // namespace
 
 void ReadTimeSettings()

@@ -7,9 +7,7 @@
 
 #include <xcb/xcb.h>
 
-TForm::TForm(QWidget* parent) : QWidget(parent, Qt::Window)
-{
-}
+TForm::TForm(QWidget* parent) : QWidget(parent, Qt::Window) {}
 
 void TForm::setCaption(const QString& caption)
 {

@@ -26,8 +26,8 @@ TEST(Close, AFailedSaveKeepsTheWindowOpenAndEveryCloseTriesAgain)
     // A directory where the file should be: the write is refused.
     ASSERT_TRUE(QDir(program.platform.dir.path()).mkdir(QStringLiteral("vornic.INI")));
     Form1->show();
-    const QString expected = QStringLiteral("30:00|Unable to write to ")
-                             + program.platform.settingsPath() + QLatin1Char('.');
+    const QString expected = QStringLiteral("30:00|Unable to write to ") +
+                             program.platform.settingsPath() + QLatin1Char('.');
 
     EXPECT_FALSE(Form1->close());
     EXPECT_TRUE(Form1->isVisible());

@@ -51,8 +51,7 @@ TEST(Layout, EveryControlFitsInsideItsPageAndShowsItsWholeText)
             if (b->text().isEmpty())
                 continue;
             const QFontMetrics fm(b->font());
-            EXPECT_LE(fm.horizontalAdvance(b->text()), b->width())
-                << qPrintable(b->objectName());
+            EXPECT_LE(fm.horizontalAdvance(b->text()), b->width()) << qPrintable(b->objectName());
         }
     }
     Form1->hide();
@@ -61,11 +60,12 @@ TEST(Layout, EveryControlFitsInsideItsPageAndShowsItsWholeText)
 TEST(Layout, TestedControlsCarryTheirComponentNames)
 {
     FakeProgram program;
-    for (const char* name : {"Label1", "Start", "Stop", "CloseBut", "AlarmOn", "StartRunning",
-                             "StartMinimized", "RadioGroup1", "SetTime", "StartNew", "SetWav",
-                             "Button1", "Test", "UseWavFile", "email", "HomePage", "SendMail",
-                             "Version", "RegMessageLab", "Label4", "RegisterBut", "HelpBut",
-                             "Image2", "TabSheet1", "TabSheet2", "TabSheet3", "TabSheet4"}) {
+    for (const char* name :
+         {"Label1",         "Start",       "Stop",        "CloseBut", "AlarmOn",  "StartRunning",
+          "StartMinimized", "RadioGroup1", "SetTime",     "StartNew", "SetWav",   "Button1",
+          "Test",           "UseWavFile",  "email",       "HomePage", "SendMail", "Version",
+          "RegMessageLab",  "Label4",      "RegisterBut", "HelpBut",  "Image2",   "TabSheet1",
+          "TabSheet2",      "TabSheet3",   "TabSheet4"}) {
         EXPECT_NE(Form1->findChild<QObject*>(QString::fromLatin1(name)), nullptr) << name;
     }
 }

@@ -64,6 +64,11 @@ def stop_process(proc, grace=5.0):
         proc.wait(timeout=grace)
 
 
+def note(text):
+    """Observations worth seeing next to a failure."""
+    sys.stderr.write(text + "\n")
+
+
 def count_seconds(text):
     m = COUNT.match(text or "")
     return int(m.group(1)) * 60 + int(m.group(2)) if m else None
@@ -130,7 +135,8 @@ def is_black(p):
 
 
 def is_white(p):
-    return min(p) >= 215
+    # The display is pure white; the pages' own background is a shade darker.
+    return min(p) >= 254
 
 
 def label1_rect():
@@ -402,6 +408,20 @@ class OnDisplay(ProgramCase):
         # The clock runs in UTC here; a late tick may lag, a wrong field does not.
         self.assertLessEqual(clock_distance(text), 60, f"{what} {text!r} is not the time of day")
 
+    def settled_geometry(self, win):
+        """The window's geometry once the window manager has stopped moving it
+        (openbox animates a restore)."""
+        last = [None]
+
+        def same_twice():
+            geo = self.x.geometry(win)
+            settled = geo if geo is not None and geo == last[0] else None
+            last[0] = geo
+            return settled
+
+        return self.wait_for("a settled window geometry", same_twice, interval=0.3,
+                             state=lambda: last[0])
+
     def wait_icon_change(self, win, old, what, timeout=10.0):
         return self.wait_for(what, lambda: (lambda n: n if n and n != old else None)(
             self.x.icon_name(win)), timeout=timeout, state=lambda: self.x.icon_name(win))
@@ -444,12 +464,13 @@ class StartAndClose(OnDisplay):
 
         self.wait_for("two consecutive counts in the icon name", two_consecutive,
                       interval=0.05, state=lambda: seen)
+        note(f"counts seen: {seen}")
         self.assertEqual(seen, sorted(seen, reverse=True), "the count went up")
         self.assertLessEqual(seen[0], 30 * 60)
         self.assertGreaterEqual(seen[0], 30 * 60 - 5, f"the count did not start at 30:00: {seen}")
 
         self.assertEqual(self.x.wm_state(win), "Normal")
-        geo = self.x.geometry(win)
+        geo = self.settled_geometry(win)
         self.assertEqual(geo["client"][2:], (CLIENT_W, CLIENT_H))
         self.assertEqual(geo["frame"], (367, 280), f"frame at {geo}")
 
@@ -532,7 +553,8 @@ class StartOptions(OnDisplay):
         # window on the screen, so the frame may be pulled up to the bottom
         # edge, but nothing brings it back onto the screen.
         self.assertEqual(self.x.requested_position(win), (367, 2000))
-        geo = self.x.geometry(win)
+        geo = self.settled_geometry(win)
+        note(f"restored window: {geo}")
         self.assertEqual(geo["frame"][0], 367, f"geometry {geo}")
         self.assertGreater(geo["frame"][1], SCREEN_H - geo["frame_size"][1],
                            f"the window was moved onto the screen: {geo}")
@@ -547,6 +569,7 @@ class StartOptions(OnDisplay):
                             lambda: (lambda i: i if display_colours(i) == "normal" else None)(
                                 self.x.grab(win)))
         groups = ink_groups(img)
+        note(f"display ink columns: {groups}")
         gaps = [b[0] - a[1] - 1 for a, b in zip(groups, groups[1:])]
         self.assertGreaterEqual(len(groups), 5, f"ink groups {groups}")
         self.assertEqual(max(gaps), gaps[-1], f"no blank before the last letter: {groups}")
@@ -591,6 +614,7 @@ class StartOptions(OnDisplay):
                 ticks, title = ticks + 1, now
             time.sleep(0.05)
 
+        note(f"display phases (colours, tick): {phases}")
         runs = [c for c, _ in phases]
         self.assertIn("inverted", runs, f"the display never showed white on black: {phases}")
         self.assertLessEqual(runs.count("inverted"), 3, f"more than six steps: {phases}")

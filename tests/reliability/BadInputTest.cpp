@@ -52,8 +52,8 @@ TEST(BadInput, SettingsFilesThatAreHugeOrGarbageStillStart)
         huge += "NOISE LINE WITH NO MEANING=" + QByteArray::number(huge.size()) + "\r\n";
     static const char withNul[] =
         "\xEF\xBB\xBF[SETTINGS]\r\nSTART\0TIME=5\r\nSTART TIME=9\r\nWINDOW LEFT=3";
-    const QByteArray longLine = "[SETTINGS]\r\nWAV FILE=" + QByteArray(1024 * 1024, 'w')
-                                + "\r\nCLOCK MODE=YES\r\n";
+    const QByteArray longLine =
+        "[SETTINGS]\r\nWAV FILE=" + QByteArray(1024 * 1024, 'w') + "\r\nCLOCK MODE=YES\r\n";
     struct Row
     {
         const char* what;
@@ -61,12 +61,11 @@ TEST(BadInput, SettingsFilesThatAreHugeOrGarbageStillStart)
         Expected expected;
     } const rows[] = {
         {"garbage", garbage, {}},
-        {"10 MB, keys at the end", huge + "[SETTINGS]\r\nWINDOW TOP=12\r\nSTART TIME=7\r\n",
+        {"10 MB, keys at the end",
+         huge + "[SETTINGS]\r\nWINDOW TOP=12\r\nSTART TIME=7\r\n",
          {12, 367, 0, "7", ""}},
         {"a line of 1 MB", longLine, {280, 367, 2, "30", nullptr}},
-        {"NUL bytes and a BOM",
-         QByteArray(withNul, sizeof(withNul) - 1),
-         {280, 3, 0, "9", ""}},
+        {"NUL bytes and a BOM", QByteArray(withNul, sizeof(withNul) - 1), {280, 3, 0, "9", ""}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -120,8 +119,8 @@ TEST(BadInput, WavFileThatIsNoPlayableFileNeverBlocks)
         Form1->Timer1Timer(Form1->Timer1);
         Form1->TestClick(Form1->Test);
         ASSERT_FALSE(program.platform.sound.calls.isEmpty());
-        EXPECT_TRUE(program.platform.sound.calls.constFirst().startsWith(
-            QLatin1String(row.firstSound)))
+        EXPECT_TRUE(
+            program.platform.sound.calls.constFirst().startsWith(QLatin1String(row.firstSound)))
             << qPrintable(row.name);
     }
 }

@@ -23,16 +23,17 @@ qint32 generationOf(const QString& path)
         return -1;
     const QByteArray flag = g % 2 ? "YES" : "NO";
     const bool whole =
-        ini.ReadInteger("SETTINGS", "WINDOW LEFT", -2) == g
-        && ini.ReadString("SETTINGS", "START RUNNING", "") == flag
-        && ini.ReadString("SETTINGS", "START MINIMIZED", "") == flag
-        && ini.ReadString("SETTINGS", "COUNT DOWN", "") == flag
-        && ini.ReadString("SETTINGS", "CLOCK MODE", "") == flag
-        && ini.ReadString("SETTINGS", "START TIME", "") == QByteArray::number(g)
-        && ini.ReadString("SETTINGS", "USE WAV FILE", "") == flag
-        && ini.ReadString("SETTINGS", "WAV FILE", "")
-               == "/gen-" + QByteArray::number(g) + '-' + QByteArray(1500 + g % 500, 'x')
-                      .left(TIniFile::MaxValueLength - 6 - QByteArray::number(g).size());
+        ini.ReadInteger("SETTINGS", "WINDOW LEFT", -2) == g &&
+        ini.ReadString("SETTINGS", "START RUNNING", "") == flag &&
+        ini.ReadString("SETTINGS", "START MINIMIZED", "") == flag &&
+        ini.ReadString("SETTINGS", "COUNT DOWN", "") == flag &&
+        ini.ReadString("SETTINGS", "CLOCK MODE", "") == flag &&
+        ini.ReadString("SETTINGS", "START TIME", "") == QByteArray::number(g) &&
+        ini.ReadString("SETTINGS", "USE WAV FILE", "") == flag &&
+        ini.ReadString("SETTINGS", "WAV FILE", "") ==
+            "/gen-" + QByteArray::number(g) + '-' +
+                QByteArray(1500 + g % 500, 'x')
+                    .left(TIniFile::MaxValueLength - 6 - QByteArray::number(g).size());
     return whole ? g : -1;
 }
 

@@ -24,7 +24,8 @@ void save(const QString& path, qint32 generation)
     ini.WriteString("SETTINGS", "START TIME", g);
     ini.WriteString("SETTINGS", "USE WAV FILE", flag);
     // A long value makes each write take long enough to be cut by a kill.
-    ini.WriteString("SETTINGS", "WAV FILE", "/gen-" + g + '-' + QByteArray(1500 + generation % 500, 'x'));
+    ini.WriteString("SETTINGS", "WAV FILE",
+                    "/gen-" + g + '-' + QByteArray(1500 + generation % 500, 'x'));
     ini.UpdateFile();
 }
 

@@ -30,13 +30,13 @@ protected:
     }
     bool inverted() const
     {
-        return Form1->Label1->FontColor() == QColor(Qt::white)
-               && Form1->Label1->Color() == QColor(Qt::black);
+        return Form1->Label1->FontColor() == QColor(Qt::white) &&
+               Form1->Label1->Color() == QColor(Qt::black);
     }
     bool normal() const
     {
-        return Form1->Label1->FontColor() == QColor(Qt::black)
-               && Form1->Label1->Color() == QColor(Qt::white);
+        return Form1->Label1->FontColor() == QColor(Qt::black) &&
+               Form1->Label1->Color() == QColor(Qt::white);
     }
     QString display() const { return Form1->Label1->Caption(); }
     QString existingWav()
@@ -70,8 +70,9 @@ TEST_F(TickTest, CaptionFollowsTheClockInEveryModeAndState)
             Running = running;
             fakes().clock.time = QTime(13, mode, running ? 1 : 2);
             tick();
-            EXPECT_EQ(Form1->Caption(),
-                      QStringLiteral("1:%1:0%2 PM").arg(mode, 2, 10, QLatin1Char('0')).arg(running ? 1 : 2));
+            EXPECT_EQ(Form1->Caption(), QStringLiteral("1:%1:0%2 PM")
+                                            .arg(mode, 2, 10, QLatin1Char('0'))
+                                            .arg(running ? 1 : 2));
         }
     }
 }
@@ -89,11 +90,10 @@ TEST_F(TickTest, WholeAlarmFromThreeSeconds)
         int beeps;
         int alarmTicks;
     } const steps[] = {
-        {"00:02", false, false, 0, 0}, {"00:01", false, false, 0, 0},
-        {"00:00", true, true, 1, 1},   {"00:00", true, false, 2, 2},
-        {"00:00", true, true, 3, 3},   {"00:00", true, false, 4, 4},
-        {"00:00", true, true, 5, 5},   {"00:00", true, false, 6, 6},
-        {"00:00", true, false, 6, 6},  {"00:00", true, false, 6, 6},
+        {"00:02", false, false, 0, 0}, {"00:01", false, false, 0, 0}, {"00:00", true, true, 1, 1},
+        {"00:00", true, false, 2, 2},  {"00:00", true, true, 3, 3},   {"00:00", true, false, 4, 4},
+        {"00:00", true, true, 5, 5},   {"00:00", true, false, 6, 6},  {"00:00", true, false, 6, 6},
+        {"00:00", true, false, 6, 6},
     };
     for (const Step& step : steps) {
         tick();
@@ -138,7 +138,8 @@ TEST_F(TickTest, WavFilePlaysOnceAndTheOtherStepsStaySilent)
 
 TEST_F(TickTest, MissingOrDirectoryWavGivesSixBeeps)
 {
-    for (const QString& name : {fakes().dir.filePath(QStringLiteral("missing.wav")), fakes().dir.path(), QString()}) {
+    for (const QString& name :
+         {fakes().dir.filePath(QStringLiteral("missing.wav")), fakes().dir.path(), QString()}) {
         fakes().sound.calls.clear();
         AlarmTicks = 0;
         Form1->UseWavFile->setChecked(true);
@@ -159,8 +160,8 @@ TEST_F(TickTest, WavSettingsAreReadAtEveryStep)
     tick(); // the file exists but only the first step plays it
     Form1->SetWav->setText(wav + QStringLiteral(".gone"));
     tick();
-    EXPECT_EQ(fakes().sound.calls,
-              (QStringList{QStringLiteral("beep"), QStringLiteral("beep"), QStringLiteral("beep")}));
+    EXPECT_EQ(fakes().sound.calls, (QStringList{QStringLiteral("beep"), QStringLiteral("beep"),
+                                                QStringLiteral("beep")}));
 }
 
 TEST_F(TickTest, AlarmOffStopsSilentlyAndCheckingItLaterStartsTheAlarm)

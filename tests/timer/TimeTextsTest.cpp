@@ -1,5 +1,5 @@
-#include "timer/RegionalTimeSettings.h"
 #include "timer/TimeTexts.h"
+#include "timer/RegionalTimeSettings.h"
 
 #include <QLocale>
 
@@ -41,22 +41,15 @@ TEST(LongTimeText, FollowsTheRegionalSettings)
         const RegionalTimeSettings& settings;
         const char* text;
     } const rows[] = {
-        {{14, 5, 9}, us, "2:05:09 PM"},
-        {{14, 5, 9}, usFirst, "PM 2:05:09"},
-        {{14, 5, 9}, h24, "14:05:09"},
-        {{14, 5, 9}, defaults, "2:05:09 pm"},
-        {{0, 0, 0}, us, "12:00:00 AM"},
-        {{12, 0, 0}, us, "12:00:00 PM"},
-        {{11, 59, 59}, us, "11:59:59 AM"},
-        {{9, 7, 3}, twelveZero, "09:07:03 AM"},
-        {{9, 7, 3}, h24NoZero, "9:07:03"},
-        {{0, 0, 0}, h24, "00:00:00"},
-        {{23, 59, 59}, dot, "23.59.59"},
-        {{8, 1, 2}, nul, "080102"},
+        {{14, 5, 9}, us, "2:05:09 PM"},    {{14, 5, 9}, usFirst, "PM 2:05:09"},
+        {{14, 5, 9}, h24, "14:05:09"},     {{14, 5, 9}, defaults, "2:05:09 pm"},
+        {{0, 0, 0}, us, "12:00:00 AM"},    {{12, 0, 0}, us, "12:00:00 PM"},
+        {{11, 59, 59}, us, "11:59:59 AM"}, {{9, 7, 3}, twelveZero, "09:07:03 AM"},
+        {{9, 7, 3}, h24NoZero, "9:07:03"}, {{0, 0, 0}, h24, "00:00:00"},
+        {{23, 59, 59}, dot, "23.59.59"},   {{8, 1, 2}, nul, "080102"},
     };
     for (const Row& row : rows)
-        EXPECT_EQ(LongTimeText(row.time, row.settings), QString::fromLatin1(row.text))
-            << row.text;
+        EXPECT_EQ(LongTimeText(row.time, row.settings), QString::fromLatin1(row.text)) << row.text;
 }
 
 TEST(ClockText, UsesTheSeparatorButNeverTheDesignators)
@@ -71,8 +64,9 @@ TEST(ClockText, UsesTheSeparatorButNeverTheDesignators)
         const RegionalTimeSettings& settings;
         const char* text;
     } const rows[] = {
-        {{0, 5}, colon, "12:05 A"},  {{9, 7}, colon, "9:07 A"},   {{12, 30}, colon, "12:30 P"},
-        {{13, 0}, colon, "1:00 P"},  {{23, 59}, colon, "11:59 P"}, {{12, 30}, dot, "12.30 P"},
+        {{0, 5}, colon, "12:05 A"},       {{9, 7}, colon, "9:07 A"},
+        {{12, 30}, colon, "12:30 P"},     {{13, 0}, colon, "1:00 P"},
+        {{23, 59}, colon, "11:59 P"},     {{12, 30}, dot, "12.30 P"},
         {{11, 59, 59}, colon, "11:59 A"},
     };
     for (const Row& row : rows)
@@ -114,11 +108,11 @@ TEST(RegionalTimeSettings, DerivedFromTheLocalesLongTimeFormat)
 TEST(RegionalTimeSettings, RealLocalesGiveTheirUsualTexts)
 {
     const QTime t(14, 5, 9);
-    EXPECT_EQ(LongTimeText(t, RegionalTimeSettings::fromLocale(QLocale(QLocale::English,
-                                                                       QLocale::UnitedStates))),
+    EXPECT_EQ(LongTimeText(t, RegionalTimeSettings::fromLocale(
+                                  QLocale(QLocale::English, QLocale::UnitedStates))),
               QStringLiteral("2:05:09 PM"));
-    EXPECT_EQ(LongTimeText(t, RegionalTimeSettings::fromLocale(QLocale(QLocale::German,
-                                                                       QLocale::Germany))),
+    EXPECT_EQ(LongTimeText(
+                  t, RegionalTimeSettings::fromLocale(QLocale(QLocale::German, QLocale::Germany))),
               QStringLiteral("14:05:09"));
 }
 

@@ -11,6 +11,7 @@ pixels. Only the standard library is used.
 """
 
 import argparse
+import functools
 import os
 import re
 import select
@@ -304,14 +305,13 @@ class XSession:
 def keep_evidence(test):
     """On failure, saves a screenshot and the windows' properties next to the
     other artifacts and names them in the failure."""
+    @functools.wraps(test)
     def wrapper(self):
         try:
             test(self)
         except BaseException:
             self.save_evidence()
             raise
-    wrapper.__name__ = test.__name__
-    wrapper.__doc__ = test.__doc__
     return wrapper
 
 
@@ -378,14 +378,14 @@ class OnDisplay(ProgramCase):
         except subprocess.TimeoutExpired:
             self.fail(f"the program did not end within {timeout:.0f} s")
 
-    def wait_for(self, what, probe, timeout=15.0, interval=0.1, state=None, may_exit=False):
+    def wait_for(self, what, probe, timeout=15.0, interval=0.1, state=None):
         """Polls probe until it gives a true value, which is returned."""
         deadline = time.monotonic() + timeout
         while True:
             value = probe()
             if value:
                 return value
-            if not may_exit and self.proc is not None and self.proc.poll() is not None:
+            if self.proc is not None and self.proc.poll() is not None:
                 self.fail(f"the program ended (exit code {self.proc.returncode}) while waiting "
                           f"for {what}; its output:\n{self.log_text()}")
             if time.monotonic() >= deadline:
@@ -499,7 +499,9 @@ class StartAndClose(OnDisplay):
         self.assertEqual(len(boxes), 1, "more than one new window")
         box = boxes[0]
         box_title = self.x.title(box)
-        now = count_seconds(self.x.icon_name(win))
+        now = self.wait_for("a count in the icon name",
+                            lambda: count_seconds(self.x.icon_name(win)))
+        note(f"counts {before} then {now}; error box title {box_title!r}")
         # Captioned with the application title: the count when it was shown.
         self.assertIsNotNone(count_seconds(box_title),
                              f"the error box's title {box_title!r} is not the count")
@@ -532,7 +534,7 @@ class StartOptions(OnDisplay):
     @keep_evidence
     def test_clock_mode_minimised_off_screen(self):
         ini = (b"[SETTINGS]\r\nCLOCK MODE=YES\r\nSTART MINIMIZED=YES\r\n"
-                          b"START TIME=0x2D\r\nWINDOW TOP=2000\r\n")
+               b"START TIME=0x2D\r\nWINDOW TOP=2000\r\n")
         win = self.start_program(ini)
         self.assertEqual(self.wait_for("a window state", lambda: self.x.wm_state(win)), "Iconic")
 

@@ -1,6 +1,6 @@
 #include "app/TApplication.h"
 #include "app/Unit1.h"
-#include "tests/fakes/FakePlatform.h"
+#include "tests/fakes/ProgramTest.h"
 #include "widgets/TLabel.h"
 #include "widgets/TMaskEdit.h"
 #include "widgets/TOpenDialog.h"
@@ -21,18 +21,9 @@
 
 namespace {
 
-class CommandsTest : public ::testing::Test
+class CommandsTest : public ProgramTest
 {
 protected:
-    void SetUp() override { program = std::make_unique<FakeProgram>(); }
-    void TearDown() override { program.reset(); }
-
-    FakePlatform& fakes() { return program->platform; }
-    void tick(int times = 1)
-    {
-        for (int i = 0; i < times; ++i)
-            Form1->Timer1Timer(Form1->Timer1);
-    }
     QString makeFile(const char* name)
     {
         const QString path = fakes().dir.filePath(QString::fromLatin1(name));
@@ -40,7 +31,6 @@ protected:
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
         return path;
     }
-    std::unique_ptr<FakeProgram> program;
 };
 
 TEST_F(CommandsTest, StartFromTheSetPageOverFieldTextsAndModes)

@@ -1,6 +1,6 @@
 #include "app/TApplication.h"
 #include "app/Unit1.h"
-#include "tests/fakes/FakePlatform.h"
+#include "tests/fakes/ProgramTest.h"
 #include "widgets/TLabel.h"
 #include "widgets/TPageControl.h"
 #include "widgets/TRadioGroup.h"
@@ -16,18 +16,9 @@
 
 namespace {
 
-class TickTest : public ::testing::Test
+class TickTest : public ProgramTest
 {
 protected:
-    void SetUp() override { program = std::make_unique<FakeProgram>(); }
-    void TearDown() override { program.reset(); }
-
-    FakePlatform& fakes() { return program->platform; }
-    void tick(int times = 1)
-    {
-        for (int i = 0; i < times; ++i)
-            Form1->Timer1Timer(Form1->Timer1);
-    }
     bool inverted() const
     {
         return Form1->Label1->FontColor() == QColor(Qt::white) &&
@@ -47,7 +38,6 @@ protected:
         return name;
     }
 
-    std::unique_ptr<FakeProgram> program;
 };
 
 TEST_F(TickTest, CountsDownAndMirrorsTheCountIntoTheTitle)

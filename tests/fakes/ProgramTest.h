@@ -1,0 +1,27 @@
+#pragma once
+
+#include "app/Unit1.h"
+#include "tests/fakes/FakePlatform.h"
+
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+// A fixture with the program started on fakes, and ticks on demand.
+class ProgramTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { program = std::make_unique<FakeProgram>(); }
+    void TearDown() override { program.reset(); }
+
+    FakePlatform& fakes() { return program->platform; }
+    void tick(int times = 1)
+    {
+        for (int i = 0; i < times; ++i)
+            Form1->Timer1Timer(Form1->Timer1);
+    }
+
+    std::unique_ptr<FakeProgram> program;
+};

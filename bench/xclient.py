@@ -125,7 +125,7 @@ class Connection:
         self.root, = struct.unpack_from("<I", data, screen)
         self.screen_width, self.screen_height = struct.unpack_from("<HH", data, screen + 20)
 
-    def _take_one(self, wall, mono):
+    def _take_one(self):
         """Moves one complete packet out of the buffer; returns it or None."""
         if len(self.buf) < 32:
             return None
@@ -144,7 +144,7 @@ class Connection:
         want_seq, until at least one event is queued."""
         wall, mono = now()
         while True:
-            packet = self._take_one(wall, mono)
+            packet = self._take_one()
             if packet is None:
                 if want_seq is None and self.events:
                     return None

@@ -1,0 +1,593 @@
+#!/usr/bin/env python3
+"""Measures Vornic against a plain Qt window on a private Xvfb + openbox
+display: start-up to the first painted window, peak RSS, wake-ups per second
+while counting, and the schedule of the once-a-second tick.
+
+Everything is observed from outside the programs; neither gets an
+environment variable, option or hook that it would not get on a desktop.
+
+  start-up   exec -> first DAMAGE report on the program's mapped top-level
+             window whose pixels are no longer all one colour (the first
+             frame Qt puts on screen), seen by an X client of our own.
+  peak RSS   ru_maxrss from wait4() when the program ends (what
+             /usr/bin/time -v reports), cross-checked with VmHWM.
+  wake-ups   voluntary + involuntary context switches of every thread,
+             from /proc/PID/task/*/status, over a window while counting.
+  tick       PropertyNotify of _NET_WM_ICON_NAME (the count, new every
+             tick) on the program's window, time-stamped on arrival.
+"""
+
+import argparse
+import json
+import os
+import platform
+import re
+import shutil
+import signal
+import statistics
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import xclient as X  # noqa: E402
+
+SETTINGS = """[SETTINGS]
+WINDOW TOP=100
+WINDOW LEFT=100
+START RUNNING=YES
+START MINIMIZED=NO
+COUNT DOWN=YES
+CLOCK MODE=NO
+START TIME=9999
+USE WAV FILE=NO
+"""
+
+_children = []
+
+
+def log(*args):
+    print("[bench %s]" % time.strftime("%H:%M:%S"), *args, file=sys.stderr, flush=True)
+
+
+def spawn(argv, env, cwd=None, logfile=None):
+    out = open(logfile, "ab") if logfile else subprocess.DEVNULL
+    p = subprocess.Popen(argv, env=env, cwd=cwd, stdin=subprocess.DEVNULL, stdout=out,
+                         stderr=out, start_new_session=True)
+    if logfile:
+        out.close()
+    _children.append(p)
+    return p
+
+
+def stop(p, grace=5.0):
+    """Ends a child and its process group; returns the wait4() rusage."""
+    usage = None
+    if p.returncode is None:
+        try:
+            os.killpg(p.pid, signal.SIGTERM)
+        except ProcessLookupError:
+            pass
+        deadline = time.monotonic() + grace
+        while time.monotonic() < deadline:
+            try:
+                pid, status, usage = os.wait4(p.pid, os.WNOHANG)
+            except ChildProcessError:
+                break
+            if pid:
+                p.returncode = status
+                break
+            time.sleep(0.01)
+        else:
+            try:
+                os.killpg(p.pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+            try:
+                _, status, usage = os.wait4(p.pid, 0)
+                p.returncode = status
+            except ChildProcessError:
+                pass
+    try:
+        os.killpg(p.pid, signal.SIGKILL)  # anything the child left behind
+    except (ProcessLookupError, PermissionError):
+        pass
+    if p in _children:
+        _children.remove(p)
+    return usage
+
+
+def stop_all():
+    for p in list(reversed(_children)):
+        try:
+            stop(p, grace=2.0)
+        except ChildProcessError:
+            pass
+
+
+def proc_status(pid):
+    fields = {}
+    try:
+        with open("/proc/%d/status" % pid) as f:
+            for line in f:
+                key, _, value = line.partition(":")
+                fields[key] = value.strip()
+    except OSError:
+        pass
+    return fields
+
+
+# -- the display ----------------------------------------------------------------
+
+
+class Session:
+    """A private Xvfb with openbox, and our watching connection to it."""
+
+    def __init__(self, workdir):
+        self.workdir = workdir
+        r, w = os.pipe()
+        self.xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(w), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+             "-noreset"], pass_fds=(w,), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+            stderr=open(os.path.join(workdir, "xvfb.log"), "wb"), start_new_session=True)
+        _children.append(self.xvfb)
+        os.close(w)
+        number = b""
+        deadline = time.monotonic() + 15
+        while not number.endswith(b"\n"):
+            if time.monotonic() > deadline or self.xvfb.poll() is not None:
+                raise RuntimeError("Xvfb did not start (see %s/xvfb.log)" % workdir)
+            chunk = os.read(r, 16)
+            if not chunk:
+                raise RuntimeError("Xvfb did not start (see %s/xvfb.log)" % workdir)
+            number += chunk
+        os.close(r)
+        self.display = ":" + number.decode().strip()
+
+        runtime = os.path.join(workdir, "runtime")
+        os.makedirs(runtime, mode=0o700, exist_ok=True)
+        env = {k: v for k, v in os.environ.items()
+               if not k.startswith("QT_") and k not in ("WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS",
+                                                         "XAUTHORITY", "SESSION_MANAGER")}
+        env.update(DISPLAY=self.display, XDG_RUNTIME_DIR=runtime)
+        self.env = env
+
+        self.x = X.Connection(self.display)
+        self.x.init_damage()
+        self.wm = spawn(["openbox", "--sm-disable"], env, logfile=os.path.join(workdir, "openbox.log"))
+        check = self.x.atom("_NET_SUPPORTING_WM_CHECK")
+        deadline = time.monotonic() + 15
+        while True:
+            value = self.x.get_property(self.x.root, check)
+            if value and len(value) >= 4:
+                self.wm_base = struct.unpack_from("<I", value)[0] & ~self.x.id_mask
+                break
+            if time.monotonic() > deadline:
+                raise RuntimeError("openbox did not start")
+            time.sleep(0.05)
+        self.x.select_input(self.x.root, X.SUBSTRUCTURE_NOTIFY_MASK, reply=True)
+        self.icon_name = self.x.atom("_NET_WM_ICON_NAME")
+        self.drain()
+        log("display", self.display, "with openbox ready")
+
+    def drain(self):
+        while self.x.next_event(time.monotonic() + 0.05):
+            pass
+
+    def foreign(self, window):
+        base = window & ~self.x.id_mask
+        return base not in (self.wm_base, self.x.id_base)
+
+    def close(self):
+        try:
+            self.x.sock.close()
+        except OSError:
+            pass
+        stop(self.wm)
+        stop(self.xvfb)
+
+
+def uniform(pixels):
+    first = pixels[:4]
+    return pixels == first * (len(pixels) // 4)
+
+
+class Run:
+    """One start of a program, watched from exec to its first frame."""
+
+    def __init__(self, session, argv, cwd, timeout=20.0, watch_properties=False):
+        self.session = session
+        x = session.x
+        session.drain()
+        self.watched = set()
+        self.mapped = set()
+        self.window = None
+        self.t_map = self.t_paint = None
+        self.properties = watch_properties
+        self.t0 = time.monotonic()
+        self.proc = spawn(argv, session.env, cwd=cwd,
+                          logfile=os.path.join(session.workdir, os.path.basename(argv[0]) + ".log"))
+        deadline = self.t0 + timeout
+        while self.t_paint is None:
+            e = x.next_event(deadline)
+            if e is None:
+                stop(self.proc)
+                raise RuntimeError("%s showed no painted window within %.0f s" % (argv[0], timeout))
+            self.handle(e)
+
+    def handle(self, e):
+        """Follows window creation and mapping; returns an event it does not use."""
+        x = self.session.x
+        if e.code == X.CREATE_NOTIFY:
+            window = e.u32(8)
+            if self.session.foreign(window) and window not in self.watched:
+                mask = X.STRUCTURE_NOTIFY_MASK | (X.PROPERTY_CHANGE_MASK if self.properties else 0)
+                x.select_input(window, mask)
+                x.damage_create(window)
+                self.watched.add(window)
+            return None
+        if e.code == X.MAP_NOTIFY:
+            window = e.u32(8)
+            if window in self.watched and window not in self.mapped:
+                self.mapped.add(window)
+                if self.t_map is None:
+                    self.t_map = e.mono
+            return None
+        if e.code == x.damage_first_event:
+            window = e.u32(4)
+            if self.t_paint is None and window in self.mapped:
+                try:
+                    _, _, w, h = x.get_geometry(window)
+                    if not uniform(x.get_image(window, 0, 0, w, h)):
+                        self.t_paint = e.mono
+                        self.window = window
+                except X.XError:
+                    pass  # not viewable yet
+            return None
+        return e
+
+    def startup_ms(self):
+        return (self.t_map - self.t0) * 1000, (self.t_paint - self.t0) * 1000
+
+    def finish(self):
+        hwm = proc_status(self.proc.pid).get("VmHWM", "0 kB").split()[0]
+        usage = stop(self.proc)
+        return int(hwm), (usage.ru_maxrss if usage else 0)
+
+
+# -- the measurements --------------------------------------------------------------
+
+
+def measure_startup(session, progs, runs, settle):
+    results = {name: [] for name in progs}
+    order = list(progs)
+    for name in order:  # warm the file cache; not counted
+        run = Run(session, progs[name]["argv"], progs[name]["cwd"])
+        time.sleep(0.3)
+        run.finish()
+    for i in range(runs):
+        for name in (order if i % 2 == 0 else list(reversed(order))):
+            run = Run(session, progs[name]["argv"], progs[name]["cwd"])
+            t_map, t_paint = run.startup_ms()
+            end = run.t_paint + settle
+            while time.monotonic() < end:
+                session.x.next_event(end)
+            hwm, maxrss = run.finish()
+            results[name].append({"map_ms": t_map, "paint_ms": t_paint, "vmhwm_kb": hwm,
+                                  "maxrss_kb": maxrss})
+            log("start-up %-9s run %d: mapped %.1f ms, painted %.1f ms, peak RSS %d kB"
+                % (name, i + 1, t_map, t_paint, maxrss))
+            time.sleep(0.2)
+    return results
+
+
+def thread_switches(pid):
+    out = {}
+    base = "/proc/%d/task" % pid
+    try:
+        tids = os.listdir(base)
+    except OSError:
+        return out
+    for tid in tids:
+        try:
+            with open("%s/%s/status" % (base, tid)) as f:
+                fields = dict(line.split(":", 1) for line in f if ":" in line)
+            out[int(tid)] = (fields["Name"].strip(), int(fields["voluntary_ctxt_switches"]),
+                             int(fields["nonvoluntary_ctxt_switches"]))
+        except (OSError, KeyError, ValueError):
+            pass
+    return out
+
+
+def measure_wakeups(session, name, prog, settle, seconds):
+    run = Run(session, prog["argv"], prog["cwd"])
+    end = run.t_paint + settle
+    while time.monotonic() < end:
+        session.x.next_event(end)
+    first = thread_switches(run.proc.pid)
+    last = dict(first)
+    t_start = time.monotonic()
+    end = t_start + seconds
+    while time.monotonic() < end:
+        # Sampling often keeps the count of a thread that ends in between.
+        session.x.next_event(min(end, time.monotonic() + 0.25))
+        last.update(thread_switches(run.proc.pid))
+    elapsed = time.monotonic() - t_start
+    run.finish()
+    threads = {}
+    total_vol = total_invol = 0
+    for tid, (tname, vol, invol) in last.items():
+        _, vol0, invol0 = first.get(tid, (tname, 0, 0))
+        dv, di = vol - vol0, invol - invol0
+        total_vol += dv
+        total_invol += di
+        entry = threads.setdefault(tname, [0, 0, 0])
+        entry[0] += 1
+        entry[1] += dv
+        entry[2] += di
+    result = {
+        "seconds": elapsed,
+        "per_second": (total_vol + total_invol) / elapsed,
+        "voluntary_per_second": total_vol / elapsed,
+        "involuntary_per_second": total_invol / elapsed,
+        "threads": {t: {"count": c, "per_second": (v + i) / elapsed} for t, (c, v, i) in threads.items()},
+    }
+    log("wake-ups %-9s %.2f/s over %.0f s (%s)" % (
+        name, result["per_second"], elapsed,
+        ", ".join("%s x%d %.2f" % (t, d["count"], d["per_second"])
+                  for t, d in sorted(result["threads"].items()))))
+    return result
+
+
+COUNT = re.compile(r"^(\d+):(\d\d)$")
+
+
+def measure_ticks(session, prog, seconds):
+    x = session.x
+    run = Run(session, prog["argv"], prog["cwd"], watch_properties=True)
+    window = run.window
+    ticks = []
+    previous = x.get_property(window, session.icon_name)
+    end = None
+    hard_end = time.monotonic() + seconds + 30
+    while True:
+        now = time.monotonic()
+        limit = min(hard_end, end if end else hard_end)
+        if now >= limit:
+            break
+        e = x.next_event(limit)
+        if e is None:
+            continue
+        e = run.handle(e)
+        if e is None or e.code != X.PROPERTY_NOTIFY:
+            continue
+        if e.u32(4) != window or e.u32(8) != session.icon_name or e.data[16] != 0:
+            continue
+        value = x.get_property(window, session.icon_name)
+        if value == previous:
+            continue
+        previous = value
+        text = value.decode("utf-8", "replace") if value else ""
+        ticks.append({"wall": e.wall, "mono": e.mono, "server_ms": e.u32(12), "text": text})
+        if end is None:
+            end = e.mono + seconds + 0.5
+            log("first tick %.1f ms after exec; watching for %.0f s" % ((e.mono - run.t0) * 1000, seconds))
+        elif len(ticks) % 60 == 0:
+            log("tick %d: %s, %+.2f ms" % (len(ticks), text,
+                                           (e.wall - ticks[0]["wall"] - (len(ticks) - 1)) * 1000))
+    first_tick_ms = (ticks[0]["mono"] - run.t0) * 1000 if ticks else None
+    run.finish()
+    if len(ticks) < 3:
+        raise RuntimeError("only %d ticks were seen" % len(ticks))
+    return analyse_ticks(ticks, first_tick_ms)
+
+
+def fit(xs, ys):
+    mx, my = statistics.fmean(xs), statistics.fmean(ys)
+    sxx = sum((a - mx) ** 2 for a in xs)
+    slope = sum((a - mx) * (b - my) for a, b in zip(xs, ys)) / sxx
+    return slope, my - slope * mx
+
+
+def analyse_ticks(ticks, first_tick_ms):
+    counts = []
+    for t in ticks:
+        m = COUNT.match(t["text"])
+        counts.append(int(m.group(1)) * 60 + int(m.group(2)) if m else None)
+    steps = [b - a for a, b in zip(counts, counts[1:]) if a is not None and b is not None]
+    n = len(ticks)
+    k = list(range(n))
+    result = {"ticks": n, "first_tick_after_exec_ms": first_tick_ms,
+              "count_steps_not_minus_one": sum(1 for s in steps if s != -1),
+              "first_text": ticks[0]["text"], "last_text": ticks[-1]["text"]}
+    for clock in ("wall", "mono"):
+        offsets = [(t[clock] - ticks[0][clock] - i) * 1000 for i, t in enumerate(ticks)]
+        slope, _ = fit(k, offsets)
+        intervals = [(b[clock] - a[clock]) * 1000 for a, b in zip(ticks, ticks[1:])]
+        result[clock] = {
+            "last_offset_ms": offsets[-1],
+            "max_abs_offset_ms": max(abs(o) for o in offsets),
+            "drift_ms_per_10min": slope * 600,
+            "drift_ppm": slope * 1000,
+            "offset_stdev_ms": statistics.pstdev(offsets),
+            "interval_min_ms": min(intervals),
+            "interval_max_ms": max(intervals),
+        }
+    server = [(t["server_ms"] - ticks[0]["server_ms"]) - 1000 * i for i, t in enumerate(ticks)]
+    result["server_last_offset_ms"] = server[-1]
+    # Where the ticks sit against the wall clock's whole seconds.
+    phases = [(t["wall"] % 1.0) * 1000 for t in ticks]
+    result["wall_phase_first_ms"], result["wall_phase_last_ms"] = phases[0], phases[-1]
+    log("ticks: %d, last offset %+.3f ms (wall), %+.3f ms (monotonic), drift %+.3f ms/10 min"
+        % (n, result["wall"]["last_offset_ms"], result["mono"]["last_offset_ms"],
+           result["wall"]["drift_ms_per_10min"]))
+    return result
+
+
+# -- the report ------------------------------------------------------------------
+
+
+def machine():
+    model = "unknown"
+    try:
+        with open("/proc/cpuinfo") as f:
+            for line in f:
+                if line.startswith("model name"):
+                    model = line.split(":", 1)[1].strip()
+                    break
+    except OSError:
+        pass
+    def version(cmd):
+        try:
+            return subprocess.run(cmd, capture_output=True, text=True, timeout=10).stdout.strip()
+        except (OSError, subprocess.TimeoutExpired):
+            return "?"
+    qt = version(["dpkg-query", "-W", "-f=${Version}", "qt6-base-dev"]) or "?"
+    return {"nproc": os.cpu_count(), "cpu": model, "kernel": platform.release(), "qt": qt,
+            "python": platform.python_version()}
+
+
+def med(values):
+    return statistics.median(values)
+
+
+def report(data):
+    lines = []
+    add = lines.append
+    m = data["machine"]
+    add("Date: %s  " % data["date"])
+    add("Machine: %s CPUs (nproc), %s; Linux %s; Qt %s  " % (m["nproc"], m["cpu"], m["kernel"], m["qt"]))
+    add("Command: `%s`" % data["command"])
+    add("")
+    if "startup" in data:
+        s = data["startup"]
+        runs = len(s["vornic"])
+        add("Start-up and memory, median of %d alternating runs (after one warm-up run each):" % runs)
+        add("")
+        add("| | exec to mapped | exec to first frame | peak RSS |")
+        add("|---|---|---|---|")
+        for name in ("baseline", "vornic"):
+            r = s[name]
+            add("| %s | %.1f ms | %.1f ms | %.1f MiB |" % (
+                name, med([x["map_ms"] for x in r]), med([x["paint_ms"] for x in r]),
+                med([x["maxrss_kb"] for x in r]) / 1024))
+        ratio_paint = med([x["paint_ms"] for x in s["vornic"]]) / med([x["paint_ms"] for x in s["baseline"]])
+        ratio_rss = med([x["maxrss_kb"] for x in s["vornic"]]) / med([x["maxrss_kb"] for x in s["baseline"]])
+        add("| **vornic / baseline** | | **%.2f×** (goal ≤ 1.2×) | **%.2f×** (goal ≤ 1.2×) |"
+            % (ratio_paint, ratio_rss))
+        add("")
+        add("First-frame times of every run (ms): baseline %s; vornic %s." % (
+            ", ".join("%.1f" % x["paint_ms"] for x in s["baseline"]),
+            ", ".join("%.1f" % x["paint_ms"] for x in s["vornic"])))
+        add("")
+    if "wakeups" in data:
+        w = data["wakeups"]
+        add("Wake-ups while counting (context switches of all threads, after %.0f s settling):"
+            % data["settings"]["wake_settle"])
+        add("")
+        add("| program | wake-ups/s | voluntary | involuntary | by thread (threads × name: per s) |")
+        add("|---|---|---|---|---|")
+        for name, r in w.items():
+            add("| %s | **%.2f** | %.2f | %.2f | %s |" % (
+                name, r["per_second"], r["voluntary_per_second"], r["involuntary_per_second"],
+                "; ".join("%d × %s: %.2f" % (d["count"], t, d["per_second"])
+                          for t, d in sorted(r["threads"].items()))))
+        add("")
+        add("Goal for vornic: ≤ 2/s. Window: %.0f s each." % next(iter(w.values()))["seconds"])
+        add("")
+    if "ticks" in data:
+        t = data["ticks"]
+        add("Tick schedule over %d ticks (%s to %s), first tick %.0f ms after exec:" % (
+            t["ticks"], t["first_text"], t["last_text"], t["first_tick_after_exec_ms"]))
+        add("")
+        add("| clock | offset of last tick vs first + (N−1) s | max abs offset | drift | offset st. dev. | tick intervals |")
+        add("|---|---|---|---|---|---|")
+        for clock, label in (("wall", "wall (CLOCK_REALTIME)"), ("mono", "CLOCK_MONOTONIC")):
+            c = t[clock]
+            add("| %s | **%+.3f ms** | %.3f ms | %+.3f ms / 10 min (%+.2f ppm) | %.3f ms | %.3f–%.3f ms |" % (
+                label, c["last_offset_ms"], c["max_abs_offset_ms"], c["drift_ms_per_10min"],
+                c["drift_ppm"], c["offset_stdev_ms"], c["interval_min_ms"], c["interval_max_ms"]))
+        add("")
+        add("X server time stamps: last tick %+d ms off first + (N−1) s. Count steps other than −1: %d. "
+            "Goal: < 5 ms." % (t["server_last_offset_ms"], t["count_steps_not_minus_one"]))
+        add("")
+    return "\n".join(lines)
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    ap.add_argument("--vornic", required=True)
+    ap.add_argument("--baseline", required=True)
+    ap.add_argument("--runs", type=int, default=7)
+    ap.add_argument("--settle", type=float, default=2.0, help="seconds after the first frame before RSS is taken")
+    ap.add_argument("--wake-seconds", type=float, default=30.0)
+    ap.add_argument("--wake-settle", type=float, default=5.0)
+    ap.add_argument("--tick-seconds", type=float, default=600.0)
+    ap.add_argument("--only", default="startup,wakeups,ticks")
+    ap.add_argument("--json")
+    ap.add_argument("--report")
+    ap.add_argument("--command", default=" ".join(sys.argv))
+    args = ap.parse_args()
+    only = set(args.only.split(","))
+
+    for tool in ("Xvfb", "openbox"):
+        if not shutil.which(tool):
+            sys.exit("bench: %s is missing" % tool)
+
+    workdir = tempfile.mkdtemp(prefix="vornic-bench-")
+    # A copy beside its own settings file: a known start and no file written
+    # into the build tree (the program reads settings next to itself).
+    vornic = os.path.join(workdir, "vornic")
+    shutil.copy2(args.vornic, vornic)
+    with open(os.path.join(workdir, "vornic.INI"), "w") as f:
+        f.write(SETTINGS)
+    progs = {
+        "baseline": {"argv": [os.path.abspath(args.baseline)], "cwd": workdir},
+        "vornic": {"argv": [vornic], "cwd": workdir},
+    }
+    floor = {"argv": [os.path.abspath(args.baseline), "--tick"], "cwd": workdir}
+
+    data = {"date": time.strftime("%Y-%m-%d %H:%M %Z"), "machine": machine(), "command": args.command,
+            "settings": vars(args)}
+
+    def on_signal(signum, _frame):
+        raise KeyboardInterrupt
+
+    signal.signal(signal.SIGTERM, on_signal)
+    session = None
+    try:
+        session = Session(workdir)
+        if "startup" in only:
+            data["startup"] = measure_startup(session, progs, args.runs, args.settle)
+        if "wakeups" in only:
+            data["wakeups"] = {
+                "baseline": measure_wakeups(session, "baseline", progs["baseline"], args.wake_settle, args.wake_seconds),
+                "baseline --tick": measure_wakeups(session, "floor", floor, args.wake_settle, args.wake_seconds),
+                "vornic": measure_wakeups(session, "vornic", progs["vornic"], args.wake_settle, args.wake_seconds),
+            }
+        if "ticks" in only:
+            data["ticks"] = measure_ticks(session, progs["vornic"], args.tick_seconds)
+    except KeyboardInterrupt:
+        log("interrupted")
+        return 130
+    finally:
+        if session:
+            session.close()
+        stop_all()
+        shutil.rmtree(workdir, ignore_errors=True)
+
+    text = report(data)
+    print(text)
+    if args.report:
+        with open(args.report, "w") as f:
+            f.write(text + "\n")
+    if args.json:
+        with open(args.json, "w") as f:
+            json.dump(data, f, indent=1)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

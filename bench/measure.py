@@ -22,6 +22,7 @@ import json
 import os
 import platform
 import re
+import select
 import shutil
 import signal
 import statistics
@@ -31,6 +32,7 @@ import sys
 import tempfile
 import time
 
+sys.dont_write_bytecode = True  # keep the source tree clean
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import xclient as X  # noqa: E402
 
@@ -125,7 +127,7 @@ def proc_status(pid):
 class Session:
     """A private Xvfb with openbox, and our watching connection to it."""
 
-    def __init__(self, workdir):
+    def __init__(self, workdir, wm=True):
         self.workdir = workdir
         r, w = os.pipe()
         self.xvfb = subprocess.Popen(
@@ -137,8 +139,11 @@ class Session:
         number = b""
         deadline = time.monotonic() + 15
         while not number.endswith(b"\n"):
+            ready, _, _ = select.select([r], [], [], 0.2)
             if time.monotonic() > deadline or self.xvfb.poll() is not None:
                 raise RuntimeError("Xvfb did not start (see %s/xvfb.log)" % workdir)
+            if not ready:
+                continue
             chunk = os.read(r, 16)
             if not chunk:
                 raise RuntimeError("Xvfb did not start (see %s/xvfb.log)" % workdir)
@@ -156,10 +161,13 @@ class Session:
 
         self.x = X.Connection(self.display)
         self.x.init_damage()
-        self.wm = spawn(["openbox", "--sm-disable"], env, logfile=os.path.join(workdir, "openbox.log"))
+        self.wm = None
+        self.wm_base = None
         check = self.x.atom("_NET_SUPPORTING_WM_CHECK")
+        if wm:
+            self.wm = spawn(["openbox", "--sm-disable"], env, logfile=os.path.join(workdir, "openbox.log"))
         deadline = time.monotonic() + 15
-        while True:
+        while wm:
             value = self.x.get_property(self.x.root, check)
             if value and len(value) >= 4:
                 self.wm_base = struct.unpack_from("<I", value)[0] & ~self.x.id_mask
@@ -170,7 +178,7 @@ class Session:
         self.x.select_input(self.x.root, X.SUBSTRUCTURE_NOTIFY_MASK, reply=True)
         self.icon_name = self.x.atom("_NET_WM_ICON_NAME")
         self.drain()
-        log("display", self.display, "with openbox ready")
+        log("display", self.display, "with openbox ready" if wm else "without a window manager ready")
 
     def drain(self):
         while self.x.next_event(time.monotonic() + 0.05):
@@ -185,7 +193,8 @@ class Session:
             self.x.sock.close()
         except OSError:
             pass
-        stop(self.wm)
+        if self.wm:
+            stop(self.wm)
         stop(self.xvfb)
 
 
@@ -205,17 +214,23 @@ class Run:
         self.mapped = set()
         self.window = None
         self.t_map = self.t_paint = None
+        self.cpu_ms = None
         self.properties = watch_properties
         self.t0 = time.monotonic()
         self.proc = spawn(argv, session.env, cwd=cwd,
                           logfile=os.path.join(session.workdir, os.path.basename(argv[0]) + ".log"))
         deadline = self.t0 + timeout
         while self.t_paint is None:
-            e = x.next_event(deadline)
-            if e is None:
+            e = x.next_event(min(deadline, time.monotonic() + 0.5))
+            if e is not None:
+                self.handle(e)
+                continue
+            if self.proc.poll() is not None:
+                raise RuntimeError("%s ended (status %s) before showing a window"
+                                   % (argv[0], self.proc.returncode))
+            if time.monotonic() >= deadline:
                 stop(self.proc)
                 raise RuntimeError("%s showed no painted window within %.0f s" % (argv[0], timeout))
-            self.handle(e)
 
     def handle(self, e):
         """Follows window creation and mapping; returns an event it does not use."""
@@ -243,6 +258,7 @@ class Run:
                     if not uniform(x.get_image(window, 0, 0, w, h)):
                         self.t_paint = e.mono
                         self.window = window
+                        self.cpu_ms = cpu_ms(self.proc.pid)
                 except X.XError:
                     pass  # not viewable yet
             return None
@@ -275,12 +291,28 @@ def measure_startup(session, progs, runs, settle):
             while time.monotonic() < end:
                 session.x.next_event(end)
             hwm, maxrss = run.finish()
-            results[name].append({"map_ms": t_map, "paint_ms": t_paint, "vmhwm_kb": hwm,
-                                  "maxrss_kb": maxrss})
-            log("start-up %-9s run %d: mapped %.1f ms, painted %.1f ms, peak RSS %d kB"
-                % (name, i + 1, t_map, t_paint, maxrss))
+            results[name].append({"map_ms": t_map, "paint_ms": t_paint, "cpu_ms": run.cpu_ms,
+                                  "vmhwm_kb": hwm, "maxrss_kb": maxrss})
+            log("start-up %-9s run %d: mapped %.1f ms, painted %.1f ms, CPU %.1f ms, peak RSS %d kB"
+                % (name, i + 1, t_map, t_paint, run.cpu_ms, maxrss))
             time.sleep(0.2)
     return results
+
+
+def cpu_ms(pid):
+    """CPU time of all threads so far (schedstat, in ns), in ms."""
+    total = 0
+    base = "/proc/%d/task" % pid
+    try:
+        for tid in os.listdir(base):
+            try:
+                with open("%s/%s/schedstat" % (base, tid)) as f:
+                    total += int(f.read().split()[0])
+            except (OSError, ValueError, IndexError):
+                pass
+    except OSError:
+        pass
+    return total / 1e6
 
 
 def thread_switches(pid):
@@ -400,6 +432,8 @@ def analyse_ticks(ticks, first_tick_ms):
     n = len(ticks)
     k = list(range(n))
     result = {"ticks": n, "first_tick_after_exec_ms": first_tick_ms,
+              "wall_offsets_ms": [round((t["wall"] - ticks[0]["wall"] - i) * 1000, 3)
+                                  for i, t in enumerate(ticks)],
               "count_steps_not_minus_one": sum(1 for s in steps if s != -1),
               "first_text": ticks[0]["text"], "last_text": ticks[-1]["text"]}
     for clock in ("wall", "mono"):
@@ -423,6 +457,32 @@ def analyse_ticks(ticks, first_tick_ms):
     log("ticks: %d, last offset %+.3f ms (wall), %+.3f ms (monotonic), drift %+.3f ms/10 min"
         % (n, result["wall"]["last_offset_ms"], result["mono"]["last_offset_ms"],
            result["wall"]["drift_ms_per_10min"]))
+    return result
+
+
+PROBES = [
+    ("bare 1 s timer", "--tick="),
+    ("+ label text", "--tick=L"),
+    ("+ window title", "--tick=T"),
+    ("+ icon name", "--tick=I"),
+    ("+ all three (= baseline --tick)", "--tick=TLI"),
+]
+
+
+def measure_probe(workdir, baseline, vornic, seconds, settle):
+    """What each once-a-second window update costs, with and without openbox."""
+    result = {}
+    for wm in (True, False):
+        session = Session(workdir, wm=wm)
+        try:
+            rows = {}
+            for label, arg in PROBES:
+                rows[label] = measure_wakeups(session, arg, {"argv": [baseline, arg], "cwd": workdir},
+                                              settle, seconds)
+            rows["vornic"] = measure_wakeups(session, "vornic", vornic, settle, seconds)
+            result["openbox" if wm else "no window manager"] = rows
+        finally:
+            session.close()
     return result
 
 
@@ -459,6 +519,9 @@ def report(data):
     m = data["machine"]
     add("Date: %s  " % data["date"])
     add("Machine: %s CPUs (nproc), %s; Linux %s; Qt %s  " % (m["nproc"], m["cpu"], m["kernel"], m["qt"]))
+    add("Load average (1, 5, 15 min) at start %s, at end %s  " % (
+        ", ".join("%.1f" % v for v in data["loadavg_start"]),
+        ", ".join("%.1f" % v for v in data.get("loadavg_end", ()))))
     add("Command: `%s`" % data["command"])
     add("")
     if "startup" in data:
@@ -466,17 +529,17 @@ def report(data):
         runs = len(s["vornic"])
         add("Start-up and memory, median of %d alternating runs (after one warm-up run each):" % runs)
         add("")
-        add("| | exec to mapped | exec to first frame | peak RSS |")
-        add("|---|---|---|---|")
+        add("| | exec to mapped | exec to first frame | CPU to first frame | peak RSS |")
+        add("|---|---|---|---|---|")
         for name in ("baseline", "vornic"):
             r = s[name]
-            add("| %s | %.1f ms | %.1f ms | %.1f MiB |" % (
+            add("| %s | %.1f ms | %.1f ms | %.1f ms | %.1f MiB |" % (
                 name, med([x["map_ms"] for x in r]), med([x["paint_ms"] for x in r]),
-                med([x["maxrss_kb"] for x in r]) / 1024))
-        ratio_paint = med([x["paint_ms"] for x in s["vornic"]]) / med([x["paint_ms"] for x in s["baseline"]])
-        ratio_rss = med([x["maxrss_kb"] for x in s["vornic"]]) / med([x["maxrss_kb"] for x in s["baseline"]])
-        add("| **vornic / baseline** | | **%.2f×** (goal ≤ 1.2×) | **%.2f×** (goal ≤ 1.2×) |"
-            % (ratio_paint, ratio_rss))
+                med([x["cpu_ms"] for x in r]), med([x["maxrss_kb"] for x in r]) / 1024))
+        def ratio(key):
+            return med([x[key] for x in s["vornic"]]) / med([x[key] for x in s["baseline"]])
+        add("| **vornic / baseline** | %.2f× | **%.2f×** (goal ≤ 1.2×) | %.2f× | **%.2f×** (goal ≤ 1.2×) |"
+            % (ratio("map_ms"), ratio("paint_ms"), ratio("cpu_ms"), ratio("maxrss_kb")))
         add("")
         add("First-frame times of every run (ms): baseline %s; vornic %s." % (
             ", ".join("%.1f" % x["paint_ms"] for x in s["baseline"]),
@@ -484,18 +547,32 @@ def report(data):
         add("")
     if "wakeups" in data:
         w = data["wakeups"]
-        add("Wake-ups while counting (context switches of all threads, after %.0f s settling):"
-            % data["settings"]["wake_settle"])
+        add("Wake-ups while counting: context switches of all threads over %.0f s, from %.0f s after the "
+            "first frame; median run (runs: baseline 1, the others %d, alternating):"
+            % (data["settings"]["wake_seconds"], data["settings"]["wake_settle"], len(w["vornic"])))
         add("")
-        add("| program | wake-ups/s | voluntary | involuntary | by thread (threads × name: per s) |")
-        add("|---|---|---|---|---|")
-        for name, r in w.items():
-            add("| %s | **%.2f** | %.2f | %.2f | %s |" % (
+        add("| program | wake-ups/s | voluntary | involuntary | by thread (threads × name: per s) | all runs |")
+        add("|---|---|---|---|---|---|")
+        for name, runs in w.items():
+            r = sorted(runs, key=lambda x: x["per_second"])[(len(runs) - 1) // 2]
+            add("| %s | **%.2f** | %.2f | %.2f | %s | %s |" % (
                 name, r["per_second"], r["voluntary_per_second"], r["involuntary_per_second"],
                 "; ".join("%d × %s: %.2f" % (d["count"], t, d["per_second"])
-                          for t, d in sorted(r["threads"].items()))))
+                          for t, d in sorted(r["threads"].items())),
+                ", ".join("%.2f" % x["per_second"] for x in runs)))
         add("")
-        add("Goal for vornic: ≤ 2/s. Window: %.0f s each." % next(iter(w.values()))["seconds"])
+        add("Goal for vornic: ≤ 2/s. `baseline --tick` is the plain window doing once a second what the "
+            "timer must: new title, label text and icon name.")
+        add("")
+    if "probe" in data:
+        p = data["probe"]
+        add("What each once-a-second update costs (wake-ups/s of all threads; the plain window with a 1 s timer):")
+        add("")
+        add("| update | with openbox | without a window manager |")
+        add("|---|---|---|")
+        for row in p["openbox"]:
+            add("| %s | %.2f | %.2f |" % (row, p["openbox"][row]["per_second"],
+                                        p["no window manager"][row]["per_second"]))
         add("")
     if "ticks" in data:
         t = data["ticks"]
@@ -520,12 +597,14 @@ def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("--vornic", required=True)
     ap.add_argument("--baseline", required=True)
-    ap.add_argument("--runs", type=int, default=7)
+    ap.add_argument("--runs", type=int, default=11)
     ap.add_argument("--settle", type=float, default=2.0, help="seconds after the first frame before RSS is taken")
     ap.add_argument("--wake-seconds", type=float, default=30.0)
     ap.add_argument("--wake-settle", type=float, default=5.0)
+    ap.add_argument("--wake-runs", type=int, default=3)
     ap.add_argument("--tick-seconds", type=float, default=600.0)
-    ap.add_argument("--only", default="startup,wakeups,ticks")
+    ap.add_argument("--only", default="startup,wakeups,ticks",
+                    help="comma-separated: startup, wakeups, ticks, probe (the last not by default)")
     ap.add_argument("--json")
     ap.add_argument("--report")
     ap.add_argument("--command", default=" ".join(sys.argv))
@@ -550,7 +629,7 @@ def main():
     floor = {"argv": [os.path.abspath(args.baseline), "--tick"], "cwd": workdir}
 
     data = {"date": time.strftime("%Y-%m-%d %H:%M %Z"), "machine": machine(), "command": args.command,
-            "settings": vars(args)}
+            "settings": vars(args), "loadavg_start": os.getloadavg()}
 
     def on_signal(signum, _frame):
         raise KeyboardInterrupt
@@ -562,11 +641,22 @@ def main():
         if "startup" in only:
             data["startup"] = measure_startup(session, progs, args.runs, args.settle)
         if "wakeups" in only:
-            data["wakeups"] = {
-                "baseline": measure_wakeups(session, "baseline", progs["baseline"], args.wake_settle, args.wake_seconds),
-                "baseline --tick": measure_wakeups(session, "floor", floor, args.wake_settle, args.wake_seconds),
-                "vornic": measure_wakeups(session, "vornic", progs["vornic"], args.wake_settle, args.wake_seconds),
-            }
+            # The plain window once (it sleeps); the others alternating.
+            wake = {"baseline": [measure_wakeups(session, "baseline", progs["baseline"],
+                                                 args.wake_settle, args.wake_seconds)],
+                    "baseline --tick": [], "vornic": []}
+            for i in range(args.wake_runs):
+                pair = [("baseline --tick", floor), ("vornic", progs["vornic"])]
+                for name, prog in (pair if i % 2 == 0 else pair[::-1]):
+                    wake[name].append(measure_wakeups(session, name, prog, args.wake_settle,
+                                                      args.wake_seconds))
+            data["wakeups"] = wake
+        if "probe" in only:
+            session.close()
+            session = None
+            data["probe"] = measure_probe(workdir, os.path.abspath(args.baseline), progs["vornic"],
+                                          args.wake_seconds, args.wake_settle)
+            session = Session(workdir) if "ticks" in only else None
         if "ticks" in only:
             data["ticks"] = measure_ticks(session, progs["vornic"], args.tick_seconds)
     except KeyboardInterrupt:
@@ -578,6 +668,7 @@ def main():
         stop_all()
         shutil.rmtree(workdir, ignore_errors=True)
 
+    data["loadavg_end"] = os.getloadavg()
     text = report(data)
     print(text)
     if args.report:

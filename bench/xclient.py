@@ -64,9 +64,17 @@ class Connection:
         if not display.startswith(":"):
             raise XError("only local displays (:N) are supported, not %r" % display)
         number = display[1:].split(".")[0]
+        path = "/tmp/.X11-unix/X" + number
         self.sock = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
         self.sock.settimeout(timeout)
-        self.sock.connect("/tmp/.X11-unix/X" + number)
+        try:
+            self.sock.connect(path)
+        except OSError:
+            # Servers that cannot write /tmp/.X11-unix listen in the abstract namespace only.
+            self.sock.close()
+            self.sock = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+            self.sock.settimeout(timeout)
+            self.sock.connect("\0" + path)
         self.sock.setblocking(False)
         self.buf = bytearray()
         self.events = []

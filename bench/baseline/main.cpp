@@ -2,6 +2,8 @@
 // custom widgets. With --tick it also does, once a second, the least the
 // timer must do on screen: a new window title, a new label text and a new
 // icon name (the taskbar text), so its wake-ups are the floor for the timer's.
+// --tick=LETTERS does only some of them (T title, L label, I icon name), to
+// tell what each costs; --tick= runs the bare timer.
 
 #include <QApplication>
 #include <QFont>
@@ -18,7 +20,11 @@
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    const bool tick = argc > 1 && std::strcmp(argv[1], "--tick") == 0;
+    const char* arg = argc > 1 ? argv[1] : "";
+    const bool tick = std::strncmp(arg, "--tick", 6) == 0;
+    const char* parts = std::strncmp(arg, "--tick=", 7) == 0 ? arg + 7 : "TLI";
+    const bool title = std::strchr(parts, 'T'), text = std::strchr(parts, 'L'),
+               icon = std::strchr(parts, 'I');
 
     QTabWidget window;
     window.setWindowTitle(QStringLiteral("baseline"));
@@ -48,14 +54,18 @@ int main(int argc, char* argv[])
         QObject::connect(&timer, &QTimer::timeout, &window, [&] {
             if (count > 0)
                 --count;
-            const QString text = QStringLiteral("%1:%2").arg(count / 60, 2, 10, QLatin1Char('0'))
-                                     .arg(count % 60, 2, 10, QLatin1Char('0'));
-            window.setWindowTitle(QTime::currentTime().toString(QStringLiteral("h:mm:ss AP")));
-            label->setText(text);
-            window.setWindowIconText(text);
-            // Qt leaves a lone icon-name change unsent until the next flush.
-            if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
-                xcb_flush(x11->connection());
+            const QString shown = QStringLiteral("%1:%2").arg(count / 60, 2, 10, QLatin1Char('0'))
+                                      .arg(count % 60, 2, 10, QLatin1Char('0'));
+            if (title)
+                window.setWindowTitle(QTime::currentTime().toString(QStringLiteral("h:mm:ss AP")));
+            if (text)
+                label->setText(shown);
+            if (icon) {
+                window.setWindowIconText(shown);
+                // Qt leaves a lone icon-name change unsent until the next flush.
+                if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
+                    xcb_flush(x11->connection());
+            }
         });
         timer.start();
     }

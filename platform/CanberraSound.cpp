@@ -6,8 +6,41 @@
 #include <QMetaObject>
 
 #include <canberra.h>
+#include <dlfcn.h>
 
 namespace {
+
+// libcanberra and the codecs it brings are loaded on the first sound, not at
+// start-up, where they would cost several milliseconds for nothing.
+struct Canberra
+{
+    decltype(&ca_context_create) create = nullptr;
+    decltype(&ca_context_change_props) changeProps = nullptr;
+    decltype(&ca_context_open) open = nullptr;
+    decltype(&ca_context_play) play = nullptr;
+    decltype(&ca_context_destroy) destroy = nullptr;
+
+    bool load()
+    {
+        void* library = ::dlopen("libcanberra.so.0", RTLD_NOW | RTLD_LOCAL);
+        if (!library)
+            return false;
+        create = reinterpret_cast<decltype(create)>(::dlsym(library, "ca_context_create"));
+        changeProps =
+            reinterpret_cast<decltype(changeProps)>(::dlsym(library, "ca_context_change_props"));
+        open = reinterpret_cast<decltype(open)>(::dlsym(library, "ca_context_open"));
+        play = reinterpret_cast<decltype(play)>(::dlsym(library, "ca_context_play"));
+        destroy = reinterpret_cast<decltype(destroy)>(::dlsym(library, "ca_context_destroy"));
+        return create && changeProps && open && play && destroy;
+    }
+};
+
+// Worker thread only.
+Canberra& canberra()
+{
+    static Canberra api;
+    return api;
+}
 
 void fallbackBeep()
 {
@@ -76,20 +109,21 @@ void CanberraSound::run()
         play(request);
     }
     if (m_context)
-        ca_context_destroy(m_context);
+        canberra().destroy(m_context);
     m_context = nullptr;
 }
 
 void CanberraSound::play(const Request& request)
 {
     if (!m_context && !m_contextFailed) {
-        if (ca_context_create(&m_context) != CA_SUCCESS) {
+        Canberra& api = canberra();
+        if (!api.load() || api.create(&m_context) != CA_SUCCESS) {
             m_context = nullptr;
         } else {
-            ca_context_change_props(m_context, CA_PROP_APPLICATION_NAME, "Vornic",
-                                    CA_PROP_APPLICATION_ID, "vornic", nullptr);
-            if (ca_context_open(m_context) != CA_SUCCESS) {
-                ca_context_destroy(m_context);
+            api.changeProps(m_context, CA_PROP_APPLICATION_NAME, "Vornic", CA_PROP_APPLICATION_ID,
+                            "vornic", nullptr);
+            if (api.open(m_context) != CA_SUCCESS) {
+                api.destroy(m_context);
                 m_context = nullptr;
             }
         }
@@ -102,10 +136,10 @@ void CanberraSound::play(const Request& request)
     }
     int result = CA_SUCCESS;
     if (request.beep) {
-        result = ca_context_play(m_context, 0, CA_PROP_EVENT_ID, "bell", CA_PROP_EVENT_DESCRIPTION,
+        result = canberra().play(m_context, 0, CA_PROP_EVENT_ID, "bell", CA_PROP_EVENT_DESCRIPTION,
                                  "Vornic alarm", nullptr);
     } else {
-        result = ca_context_play(m_context, 1, CA_PROP_MEDIA_FILENAME, request.fileName.constData(),
+        result = canberra().play(m_context, 1, CA_PROP_MEDIA_FILENAME, request.fileName.constData(),
                                  nullptr);
     }
     if (result != CA_SUCCESS && request.beep)

@@ -1,5 +1,7 @@
 #include "about/Unit2.h"
 
+#include "app/TApplication.h"
+
 #include "app/Unit1.h"
 
 #include <QAction>
@@ -46,7 +48,7 @@ THelpForm::THelpForm(QWidget* parent) : TForm(parent)
     Memo1->setReadOnly(true);
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    QFont font(QStringLiteral("Arial"));
+    QFont font(TApplication::InstalledFamily(QStringLiteral("Arial")));
     font.setPixelSize(13);
     Memo1->setFont(font);
     Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);

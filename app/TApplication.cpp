@@ -7,7 +7,9 @@
 #include <QApplication>
 #include <QEvent>
 #include <QFont>
+#include <QFontDatabase>
 #include <QPointer>
+#include <QHash>
 
 TApplication* Application = nullptr;
 
@@ -39,6 +41,26 @@ void TApplication::Initialize()
     // The main window's close ends the program, not the last window hidden.
     QApplication::setQuitOnLastWindowClosed(false);
     qApp->installEventFilter(this);
+}
+
+QString TApplication::InstalledFamily(const QString& family)
+{
+    // hasFamily() asks fontconfig for aliases on every call; the list of
+    // installed families is read once.
+    static const QHash<QString, QString> installed = [] {
+        QHash<QString, QString> names;
+        for (const QString& name : QFontDatabase::families())
+            names.insert(name.toLower(), name);
+        return names;
+    }();
+    if (installed.contains(family.toLower()))
+        return family;
+    for (const QString& substitute : QFont::substitutes(family)) {
+        const auto found = installed.constFind(substitute.toLower());
+        if (found != installed.constEnd())
+            return found.value();
+    }
+    return family;
 }
 
 void TApplication::setTitle(const QString& title)

@@ -47,6 +47,10 @@ public:
     // when it is not minimised.
     void Restore();
 
+    // The first installed face of a family and its substitutes, so a missing
+    // face costs no fallback search in the font system.
+    static QString InstalledFamily(const QString& family);
+
     // The error box: the message with a full stop, under the current title.
     void ShowException(const std::exception& e);
     static QString ExceptionMessage(const std::exception& e);

@@ -27,7 +27,7 @@ namespace {
 // Heights are character heights in pixels, as the layout gives them.
 QFont layoutFont(const QString& family, int pixelHeight, QFont::Weight weight = QFont::Normal)
 {
-    QFont font(family);
+    QFont font(TApplication::InstalledFamily(family));
     font.setPixelSize(pixelHeight);
     font.setWeight(weight);
     return font;

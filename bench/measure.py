@@ -283,8 +283,11 @@ def measure_startup(session, progs, runs, settle):
         run = Run(session, progs[name]["argv"], progs[name]["cwd"])
         time.sleep(0.3)
         run.finish()
+    # Strictly alternating: each run follows a run of the other program. A
+    # program starts several ms faster right after a start of itself (warm
+    # CPU caches), so mixing both cases would make the median jump.
     for i in range(runs):
-        for name in (order if i % 2 == 0 else list(reversed(order))):
+        for name in order:
             run = Run(session, progs[name]["argv"], progs[name]["cwd"])
             t_map, t_paint = run.startup_ms()
             end = run.t_paint + settle
@@ -527,7 +530,7 @@ def report(data):
     if "startup" in data:
         s = data["startup"]
         runs = len(s["vornic"])
-        add("Start-up and memory, median of %d alternating runs (after one warm-up run each):" % runs)
+        add("Start-up and memory, median of %d runs each, strictly alternating (after one warm-up run each):" % runs)
         add("")
         add("| | exec to mapped | exec to first frame | CPU to first frame | peak RSS |")
         add("|---|---|---|---|---|")
@@ -540,6 +543,10 @@ def report(data):
             return med([x[key] for x in s["vornic"]]) / med([x[key] for x in s["baseline"]])
         add("| **vornic / baseline** | %.2f× | **%.2f×** (goal ≤ 1.2×) | %.2f× | **%.2f×** (goal ≤ 1.2×) |"
             % (ratio("map_ms"), ratio("paint_ms"), ratio("cpu_ms"), ratio("maxrss_kb")))
+        pairs = sorted(v["paint_ms"] / b["paint_ms"] for b, v in zip(s["baseline"], s["vornic"]))
+        add("")
+        add("Median of the %d pairwise ratios (each vornic run over the baseline run just before it): "
+            "%.2f× (range %.2f–%.2f)." % (len(pairs), med(pairs), pairs[0], pairs[-1]))
         add("")
         add("First-frame times of every run (ms): baseline %s; vornic %s." % (
             ", ".join("%.1f" % x["paint_ms"] for x in s["baseline"]),

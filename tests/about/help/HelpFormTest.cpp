@@ -1,4 +1,5 @@
 #include "about/Unit2.h"
+#include "app/TApplication.h"
 #include "app/Unit1.h"
 #include "tests/about/help/WorkingDirectory.h"
 #include "tests/fakes/FakePlatform.h"
@@ -129,7 +130,9 @@ TEST_F(HelpFormTest, TextFillsTheAreaBelowTheMenuAndFollowsTheSize)
     EXPECT_EQ(memo.bottom(), 299);
     EXPECT_EQ(HelpForm->Memo1->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     EXPECT_EQ(HelpForm->Memo1->font().pixelSize(), 13);
-    EXPECT_EQ(HelpForm->Memo1->font().family(), QStringLiteral("Arial"));
+    // Arial, or the installed face that stands in for it.
+    EXPECT_EQ(HelpForm->Memo1->font().family(),
+              TApplication::InstalledFamily(QStringLiteral("Arial")));
 }
 
 TEST_F(HelpFormTest, ParagraphsReflowWithTheWidth)

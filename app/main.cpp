@@ -65,9 +65,8 @@ int main(int argc, char* argv[])
         Application->setHelpFile(QStringLiteral("vornic.chm"));
         Application->CreateForm(Form1);
         Application->CreateForm(HelpForm);
-        const int code = Application->Run();
-        Application->DestroyForms();
-        return code;
+        // The application object deletes both windows as it goes, before Qt's.
+        return Application->Run();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "vornic: cannot start: %s\n", e.what());
         return 1;

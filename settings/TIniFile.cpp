@@ -2,21 +2,23 @@
 
 #include "settings/EIniFileException.h"
 #include "settings/IniInteger.h"
+#include "settings/SafeFileWriter.h"
 
 #include <QFile>
-#include <QRandomGenerator>
 
 #include <algorithm>
 #include <cerrno>
+#include <functional>
 #include <utility>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-const QByteArray Bom("\xEF\xBB\xBF");
+constexpr qsizetype ChunkSize = 256 * 1024;
 
 bool isBlank(char c)
 {
@@ -28,26 +30,33 @@ char asciiLower(char c)
     return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
 }
 
-bool sameName(const char* a, qsizetype length, const QByteArray& b)
+bool sameName(const QByteArray& a, const QByteArray& b)
 {
-    if (length != b.size())
+    if (a.size() != b.size())
         return false;
-    for (qsizetype i = 0; i < length; ++i) {
+    for (qsizetype i = 0; i < a.size(); ++i) {
         if (asciiLower(a[i]) != asciiLower(b[i]))
             return false;
     }
     return true;
 }
 
+QByteArray withoutLineBreaks(QByteArray text)
+{
+    text.removeIf([](char c) { return c == '\r' || c == '\n'; });
+    return text;
+}
+
 QByteArray trimmedName(const QByteArray& name)
 {
+    const QByteArray n = withoutLineBreaks(name);
     qsizetype b = 0;
-    qsizetype e = name.size();
-    while (b < e && isBlank(name[b]))
+    qsizetype e = n.size();
+    while (b < e && isBlank(n[b]))
         ++b;
-    while (e > b && isBlank(name[e - 1]))
+    while (e > b && isBlank(n[e - 1]))
         --e;
-    return name.mid(b, e - b);
+    return n.mid(b, e - b);
 }
 
 // Up to and including the last "/"; empty for a bare file name.
@@ -66,21 +75,115 @@ QByteArray folderOf(const QByteArray& path)
     return path.left(slash);
 }
 
-bool writeAll(int fd, const QByteArray& data)
+class Fd
 {
-    const char* p = data.constData();
-    qsizetype left = data.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, size_t(left));
+public:
+    explicit Fd(int fd) : m_fd(fd) {}
+    ~Fd()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+// Non-blocking, so a FIFO standing at the path cannot hang the reader; only
+// a regular file is read.
+int openRegularForReading(const QByteArray& path, struct stat& st)
+{
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return -1;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    return fd;
+}
+
+// Feeds the file through the scanner until it ends or `done` says so.
+bool scan(int fd, IniLineScanner& scanner, const std::function<bool()>& done = {})
+{
+    QByteArray buffer(ChunkSize, Qt::Uninitialized);
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer.data(), size_t(buffer.size()));
         if (n < 0) {
             if (errno == EINTR)
                 continue;
             return false;
         }
-        p += n;
-        left -= n;
+        if (n == 0)
+            break;
+        scanner.feed(buffer.constData(), qsizetype(n));
+        if (done && done())
+            break;
+    }
+    scanner.finish();
+    return true;
+}
+
+// A change to the old content: `remove` bytes at `at` give way to `insert`.
+struct Edit
+{
+    qint64 at;
+    qint64 remove;
+    QByteArray insert;
+};
+
+bool copyRange(int fd, qint64 from, qint64 to, const SafeFileWriter::Sink& sink)
+{
+    QByteArray buffer(qsizetype(std::min<qint64>(ChunkSize, std::max<qint64>(to - from, 0))),
+                      Qt::Uninitialized);
+    while (from < to) {
+        const ssize_t n = ::pread(fd, buffer.data(),
+                                  size_t(std::min<qint64>(buffer.size(), to - from)), off_t(from));
+        if (n < 0 && errno == EINTR)
+            continue;
+        // The file got shorter under us: the new content would lose lines.
+        if (n <= 0)
+            return false;
+        if (!sink(buffer.constData(), qsizetype(n)))
+            return false;
+        from += n;
     }
     return true;
+}
+
+// The program's own temporaries of earlier saves: "." + the file name's
+// first 100 bytes + "." + up to eight hex digits + ".tmp".
+bool isOwnStaleTemporary(const QByteArray& entry, const QByteArray& stem)
+{
+    if (!entry.startsWith(stem) || !entry.endsWith(".tmp"))
+        return false;
+    const QByteArray hex = entry.mid(stem.size(), entry.size() - stem.size() - 4);
+    return !hex.isEmpty() && hex.size() <= 8 && std::all_of(hex.begin(), hex.end(), [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+    });
+}
+
+void removeStaleTemporaries(const QByteArray& target)
+{
+    const QByteArray folder = folderOf(target);
+    const QByteArray stem = '.' + target.mid(target.lastIndexOf('/') + 1).left(100) + '.';
+    DIR* dir = ::opendir(folder.constData());
+    if (!dir)
+        return;
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (!isOwnStaleTemporary(name, stem))
+            continue;
+        const QByteArray path = folderPrefix(target) + name;
+        struct stat st;
+        if (::lstat(path.constData(), &st) == 0 && S_ISREG(st.st_mode))
+            ::unlink(path.constData());
+    }
+    ::closedir(dir);
 }
 
 } // namespace
@@ -96,14 +199,58 @@ TIniFile::~TIniFile()
     }
 }
 
+QByteArray TIniFile::StoredValue(const QByteArray& value)
+{
+    return trimmedName(value).left(MaxValueLength);
+}
+
+std::vector<std::optional<QByteArray>>
+TIniFile::ReadStrings(const QByteArray& section, const std::vector<QByteArray>& keys) const
+{
+    const QByteArray sectionName = trimmedName(section);
+    std::vector<QByteArray> names;
+    std::vector<std::optional<QByteArray>> values(keys.size());
+    size_t missing = 0;
+    for (size_t i = 0; i < keys.size(); ++i) {
+        names.push_back(trimmedName(keys[i]));
+        for (const Write& w : m_writes) {
+            if (sameName(w.section, sectionName) && sameName(w.key, names[i]))
+                values[i] = StoredValue(w.value);
+        }
+        missing += values[i] ? 0 : 1;
+    }
+    if (missing == 0)
+        return values;
+
+    struct stat st;
+    const Fd fd(openRegularForReading(QFile::encodeName(m_path), st));
+    if (fd.get() < 0)
+        return values;
+    // The first line of a key in any section of the name is the key.
+    bool inSection = false;
+    IniLineScanner scanner([&](const IniLine& line) {
+        if (line.kind == IniLine::Kind::Section) {
+            inSection = line.isNamed(sectionName);
+            return;
+        }
+        if (!inSection || line.kind != IniLine::Kind::Key)
+            return;
+        for (size_t i = 0; i < names.size(); ++i) {
+            if (!values[i] && line.isNamed(names[i])) {
+                values[i] = line.value;
+                --missing;
+            }
+        }
+    });
+    // A file that cannot be read reads as the keys found so far.
+    scan(fd.get(), scanner, [&] { return missing == 0; });
+    return values;
+}
+
 QByteArray TIniFile::ReadString(const QByteArray& section, const QByteArray& key,
                                 const QByteArray& defaultValue) const
 {
-    load();
-    const Location loc = locate(trimmedName(section), trimmedName(key));
-    if (!loc.keyFound)
-        return defaultValue;
-    return m_content.mid(loc.valueBegin, std::min(loc.valueEnd - loc.valueBegin, MaxValueLength));
+    return ReadStrings(section, {key}).front().value_or(defaultValue);
 }
 
 qint32 TIniFile::ReadInteger(const QByteArray& section, const QByteArray& key,
@@ -115,31 +262,15 @@ qint32 TIniFile::ReadInteger(const QByteArray& section, const QByteArray& key,
 void TIniFile::WriteString(const QByteArray& section, const QByteArray& key,
                            const QByteArray& value)
 {
-    load();
     ensureWritable(targetPath());
-
-    const QByteArray sectionName = trimmedName(section);
-    const QByteArray keyName = trimmedName(key);
-    const Location loc = locate(sectionName, keyName);
-    if (loc.keyFound) {
-        // Trailing blanks go with the old value, so saving again never adds any.
-        m_content.replace(loc.valueBegin, loc.lineEnd - loc.valueBegin, value);
-    } else if (loc.sectionFound) {
-        QByteArray line;
-        if (loc.insertNeedsLineEnd)
-            line += "\r\n";
-        line += keyName + '=' + value + "\r\n";
-        m_content.insert(loc.insertAt, line);
-    } else {
-        QByteArray lines;
-        const bool onlyBom = m_content == Bom;
-        if (!m_content.isEmpty() && !onlyBom && !m_content.endsWith('\n') &&
-            !m_content.endsWith('\r'))
-            lines += "\r\n";
-        lines += '[' + sectionName + "]\r\n" + keyName + '=' + value + "\r\n";
-        m_content += lines;
+    Write write{trimmedName(section), trimmedName(key), withoutLineBreaks(value)};
+    for (Write& w : m_writes) {
+        if (sameName(w.section, write.section) && sameName(w.key, write.key)) {
+            w.value = std::move(write.value);
+            return;
+        }
     }
-    m_dirty = true;
+    m_writes.push_back(std::move(write));
 }
 
 void TIniFile::WriteInteger(const QByteArray& section, const QByteArray& key, qint32 value)
@@ -149,128 +280,12 @@ void TIniFile::WriteInteger(const QByteArray& section, const QByteArray& key, qi
 
 void TIniFile::UpdateFile()
 {
-    if (!m_dirty)
+    if (m_writes.empty())
         return;
     const QByteArray target = targetPath();
     ensureWritable(target);
     commit(target);
-    m_dirty = false;
-}
-
-void TIniFile::load() const
-{
-    if (m_loaded)
-        return;
-    m_loaded = true;
-
-    // Non-blocking, so a FIFO standing at the path cannot hang the reader.
-    const int fd = ::open(QFile::encodeName(m_path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        m_unreadable = errno != ENOENT;
-        return;
-    }
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        m_unreadable = true;
-        ::close(fd);
-        return;
-    }
-
-    QByteArray data;
-    data.reserve(qsizetype(st.st_size));
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n == 0)
-            break;
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            m_unreadable = true;
-            data.clear();
-            break;
-        }
-        data.append(buffer, qsizetype(n));
-    }
-    ::close(fd);
-    m_content = std::move(data);
-}
-
-TIniFile::Location TIniFile::locate(const QByteArray& section, const QByteArray& key) const
-{
-    // Sections of the same name count as one: the first line of the key in
-    // any of them is the key, and new keys go into the first.
-    Location loc;
-    const char* d = m_content.constData();
-    const qsizetype n = m_content.size();
-    qsizetype pos = m_content.startsWith(Bom) ? Bom.size() : 0;
-    bool inSection = false;
-    bool inFirstSection = false;
-
-    while (pos < n) {
-        qsizetype end = pos;
-        while (end < n && d[end] != '\r' && d[end] != '\n')
-            ++end;
-        qsizetype next = end;
-        if (next < n)
-            next += (d[next] == '\r' && next + 1 < n && d[next + 1] == '\n') ? 2 : 1;
-        const bool hasLineEnd = end < n;
-
-        qsizetype b = pos;
-        qsizetype e = end;
-        pos = next;
-        while (b < e && isBlank(d[b]))
-            ++b;
-        while (e > b && isBlank(d[e - 1]))
-            --e;
-        if (b == e || d[b] == ';' || d[b] == '#')
-            continue;
-
-        if (d[b] == '[') {
-            qsizetype nameBegin = b + 1;
-            qsizetype nameEnd = nameBegin;
-            while (nameEnd < e && d[nameEnd] != ']')
-                ++nameEnd;
-            while (nameBegin < nameEnd && isBlank(d[nameBegin]))
-                ++nameBegin;
-            while (nameEnd > nameBegin && isBlank(d[nameEnd - 1]))
-                --nameEnd;
-            inSection = sameName(d + nameBegin, nameEnd - nameBegin, section);
-            inFirstSection = inSection && !loc.sectionFound;
-            if (inFirstSection) {
-                loc.sectionFound = true;
-                loc.insertAt = next;
-                loc.insertNeedsLineEnd = !hasLineEnd;
-            }
-            continue;
-        }
-
-        if (inFirstSection) {
-            loc.insertAt = next;
-            loc.insertNeedsLineEnd = !hasLineEnd;
-        }
-        if (!inSection)
-            continue;
-        qsizetype eq = b;
-        while (eq < e && d[eq] != '=')
-            ++eq;
-        if (eq == e)
-            continue;
-        qsizetype keyEnd = eq;
-        while (keyEnd > b && isBlank(d[keyEnd - 1]))
-            --keyEnd;
-        if (!sameName(d + b, keyEnd - b, key))
-            continue;
-        qsizetype valueBegin = eq + 1;
-        while (valueBegin < e && isBlank(d[valueBegin]))
-            ++valueBegin;
-        loc.keyFound = true;
-        loc.valueBegin = valueBegin;
-        loc.valueEnd = e;
-        loc.lineEnd = end;
-        return loc;
-    }
-    return loc;
+    m_writes.clear();
 }
 
 QByteArray TIniFile::targetPath() const
@@ -293,59 +308,143 @@ QByteArray TIniFile::targetPath() const
 
 void TIniFile::ensureWritable(const QByteArray& target) const
 {
-    // The checks a direct write would meet: the folder must exist and take
-    // the new file, and a file standing there must be a writable one. A file
-    // that exists but could not be read is refused too, since rewriting it
-    // would drop its lines.
-    if (target.isEmpty() || m_unreadable)
+    // The checks a write would meet. A file standing there must be a regular
+    // one that can be read (rewriting it would drop its lines otherwise) and
+    // written; then it can always be rewritten, in place if need be. A new
+    // file needs a folder that takes it.
+    if (target.isEmpty())
         throw EIniFileException(m_path);
-
-    const QByteArray folder = folderOf(target);
     struct stat st;
+    if (::stat(target.constData(), &st) == 0) {
+        if (!S_ISREG(st.st_mode) || ::access(target.constData(), R_OK | W_OK) != 0)
+            throw EIniFileException(m_path);
+        return;
+    }
+    if (errno != ENOENT)
+        throw EIniFileException(m_path);
+    const QByteArray folder = folderOf(target);
     if (::stat(folder.constData(), &st) != 0 || !S_ISDIR(st.st_mode) ||
         ::access(folder.constData(), W_OK | X_OK) != 0)
         throw EIniFileException(m_path);
-
-    if (::stat(target.constData(), &st) == 0) {
-        if (!S_ISREG(st.st_mode) || ::access(target.constData(), W_OK) != 0)
-            throw EIniFileException(m_path);
-    } else if (errno != ENOENT) {
-        throw EIniFileException(m_path);
-    }
 }
 
 void TIniFile::commit(const QByteArray& target)
 {
-    const qsizetype slash = target.lastIndexOf('/');
-    const QByteArray stem = folderPrefix(target) + '.' + target.mid(slash + 1).left(100) + '.';
-
-    QByteArray temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = stem + QByteArray::number(QRandomGenerator::global()->generate(), 16) + ".tmp";
-        fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
-            break;
-    }
-    if (fd < 0)
-        throw EIniFileException(m_path);
-
-    bool ok = writeAll(fd, m_content);
     struct stat st;
-    if (ok && ::stat(target.constData(), &st) == 0)
-        ok = ::fchmod(fd, st.st_mode & 07777) == 0;
-    // On disk before the rename, so a crash leaves the old or the new file.
-    ok = ok && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    ok = ok && ::rename(temp.constData(), target.constData()) == 0;
-    if (!ok) {
-        ::unlink(temp.constData());
+    const Fd source(openRegularForReading(target, st));
+    const bool exists = source.get() >= 0;
+    if (!exists && errno != ENOENT)
         throw EIniFileException(m_path);
+
+    // Where each write goes: its key's line, else the end of the first
+    // section of its name, else a new section at the end of the file.
+    struct Place
+    {
+        qint64 replaceFrom = -1;
+        qint64 replaceTo = -1;
+    };
+    struct SectionPlace
+    {
+        QByteArray name;
+        bool found = false;
+        qint64 insertAt = 0;
+        bool needsLineBreak = false;
+    };
+    std::vector<Place> places(m_writes.size());
+    std::vector<SectionPlace> sections;
+    std::vector<size_t> sectionOf(m_writes.size());
+    for (size_t i = 0; i < m_writes.size(); ++i) {
+        auto known = std::find_if(sections.begin(), sections.end(), [&](const SectionPlace& s) {
+            return sameName(s.name, m_writes[i].section);
+        });
+        if (known == sections.end()) {
+            sections.push_back({m_writes[i].section});
+            known = sections.end() - 1;
+        }
+        sectionOf[i] = size_t(known - sections.begin());
     }
 
-    const int folder = ::open(folderOf(target).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0) {
-        ::fsync(folder);
-        ::close(folder);
+    qint64 size = 0;
+    bool onlyBom = false;
+    bool endsWithLineBreak = false;
+    if (exists) {
+        int current = -1;   // the section the lines belong to, of those written
+        bool first = false; // its first occurrence
+        IniLineScanner scanner([&](const IniLine& line) {
+            if (line.kind == IniLine::Kind::Section) {
+                current = -1;
+                first = false;
+                for (size_t s = 0; s < sections.size(); ++s) {
+                    if (line.isNamed(sections[s].name)) {
+                        current = int(s);
+                        first = !sections[s].found;
+                        sections[s].found = true;
+                    }
+                }
+            } else if (current >= 0 && line.kind == IniLine::Kind::Key) {
+                for (size_t i = 0; i < m_writes.size(); ++i) {
+                    if (sectionOf[i] != size_t(current) || places[i].replaceFrom >= 0 ||
+                        !line.isNamed(m_writes[i].key))
+                        continue;
+                    // Blanks after "=" stay when the new value does not
+                    // start with one of its own, so saving twice is stable.
+                    const QByteArray& value = m_writes[i].value;
+                    const bool keepBlanks =
+                        line.valueBegin >= 0 && !value.isEmpty() && !isBlank(value.front());
+                    places[i] = {keepBlanks ? line.valueBegin : line.equals + 1, line.end};
+                }
+            }
+            if (first) {
+                sections[size_t(current)].insertAt = line.next;
+                sections[size_t(current)].needsLineBreak = line.next == line.end;
+            }
+        });
+        if (!scan(source.get(), scanner))
+            throw EIniFileException(m_path);
+        size = scanner.size();
+        onlyBom = scanner.onlyByteOrderMark();
+        endsWithLineBreak = scanner.endsWithLineBreak();
     }
+
+    std::vector<Edit> edits;
+    for (size_t i = 0; i < m_writes.size(); ++i) {
+        if (places[i].replaceFrom >= 0)
+            edits.push_back({places[i].replaceFrom, places[i].replaceTo - places[i].replaceFrom,
+                             m_writes[i].value});
+    }
+    bool atLineStart = size == 0 || onlyBom || endsWithLineBreak;
+    for (size_t s = 0; s < sections.size(); ++s) {
+        QByteArray lines;
+        for (size_t i = 0; i < m_writes.size(); ++i) {
+            if (sectionOf[i] == s && places[i].replaceFrom < 0)
+                lines += m_writes[i].key + '=' + m_writes[i].value + "\r\n";
+        }
+        if (lines.isEmpty())
+            continue;
+        if (sections[s].found) {
+            edits.push_back(
+                {sections[s].insertAt, 0, (sections[s].needsLineBreak ? "\r\n" : "") + lines});
+        } else {
+            edits.push_back(
+                {size, 0,
+                 (atLineStart ? "" : "\r\n") + ('[' + sections[s].name + "]\r\n") + lines});
+            atLineStart = true;
+        }
+    }
+    std::stable_sort(edits.begin(), edits.end(),
+                     [](const Edit& a, const Edit& b) { return a.at < b.at; });
+
+    const auto produce = [&](const SafeFileWriter::Sink& sink) {
+        qint64 at = 0;
+        for (const Edit& e : edits) {
+            if (!copyRange(source.get(), at, e.at, sink) ||
+                !sink(e.insert.constData(), e.insert.size()))
+                return false;
+            at = e.at + e.remove;
+        }
+        return copyRange(source.get(), at, size, sink);
+    };
+    if (!SafeFileWriter::write(target, exists ? &st : nullptr, produce))
+        throw EIniFileException(m_path);
+    removeStaleTemporaries(target);
 }

@@ -1,17 +1,23 @@
 #pragma once
 
+#include "settings/IniLineScanner.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QtGlobal>
 
+#include <optional>
+#include <vector>
+
 // An INI file over a path. Names match without regard to ASCII case and
-// blanks around them; values are raw bytes. Reads never touch the file
-// beyond reading it; writes are collected here and committed as a whole by
-// UpdateFile() or the destructor, through a temporary file renamed over the
-// old one, so the file on disk is always either the old or the new content.
+// blanks around them; values are raw bytes. The file is read as a stream,
+// so its size costs time but no memory. Writes are collected here and
+// committed as a whole by UpdateFile() or the destructor (see SafeFileWriter
+// for how the new content replaces the old); every other line of the file
+// stays byte for byte as it was.
 //
-// Section and key names and values must not hold line breaks; names must
-// not hold "]" or "=" either.
+// Section and key names must not hold "]" or "="; line breaks are dropped
+// from names and values alike, so a key always stays on one line.
 class TIniFile
 {
 public:
@@ -23,6 +29,11 @@ public:
 
     const QString& FileName() const { return m_path; }
 
+    // Several keys of one section in one pass over the file; a key that is
+    // missing comes back empty. Keys written but not yet committed read as
+    // written.
+    std::vector<std::optional<QByteArray>> ReadStrings(const QByteArray& section,
+                                                       const std::vector<QByteArray>& keys) const;
     QByteArray ReadString(const QByteArray& section, const QByteArray& key,
                           const QByteArray& defaultValue) const;
     qint32 ReadInteger(const QByteArray& section, const QByteArray& key, qint32 defaultValue) const;
@@ -34,32 +45,25 @@ public:
     // Commits the collected writes; throws EIniFileException on failure.
     void UpdateFile();
 
-    static constexpr qsizetype MaxValueLength = 2047;
+    static constexpr qsizetype MaxValueLength = IniLineScanner::MaxValueLength;
+
+    // What a value reads back as once written: without line breaks and the
+    // blanks around it, cut to MaxValueLength.
+    static QByteArray StoredValue(const QByteArray& value);
 
 private:
-    // Where a key stands, or where it would go.
-    struct Location
+    struct Write
     {
-        bool keyFound = false;
-        qsizetype valueBegin = 0;
-        qsizetype valueEnd = 0; // without trailing blanks
-        qsizetype lineEnd = 0;  // with them
-        bool sectionFound = false;
-        qsizetype insertAt = 0;
-        bool insertNeedsLineEnd = false;
+        QByteArray section;
+        QByteArray key;
+        QByteArray value; // without line breaks
     };
 
-    void load() const;
-    Location locate(const QByteArray& section, const QByteArray& key) const;
     // Native paths: the file a write lands in, after any symbolic links.
     QByteArray targetPath() const;
     void ensureWritable(const QByteArray& target) const;
     void commit(const QByteArray& target);
 
     QString m_path;
-    mutable QByteArray m_content;
-    mutable bool m_loaded = false;
-    // The file exists but could not be read: writing it would lose its lines.
-    mutable bool m_unreadable = false;
-    bool m_dirty = false;
+    std::vector<Write> m_writes;
 };

@@ -1,4 +1,5 @@
 #include "settings/EIniFileException.h"
+#include "settings/SafeFileWriter.h"
 #include "settings/TIniFile.h"
 
 #include "IniTestFiles.h"
@@ -15,6 +16,9 @@
 #include <ostream>
 #include <vector>
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -66,20 +70,152 @@ protected:
 TEST_F(IniCommitTest, ReplacesTheFileByRenameAndLeavesNothingElse)
 {
     writeBytes(path(), "[S]\r\nK=old\r\n");
-    // A second name of the old file keeps the old content: it was replaced,
-    // not rewritten in place.
-    ASSERT_EQ(::link(QFile::encodeName(path()).constData(),
-                     QFile::encodeName(path("old.hardlink")).constData()),
-              0);
     const ino_t before = inode(path());
 
     save(path(), "new");
 
     EXPECT_NE(inode(path()), before);
     EXPECT_EQ(readBytes(path()), "[S]\r\nK=new\r\n");
-    EXPECT_EQ(readBytes(path("old.hardlink")), "[S]\r\nK=old\r\n");
-    EXPECT_EQ(folderEntries(),
-              QStringList({QStringLiteral("old.hardlink"), QStringLiteral("vornic.INI")}));
+    EXPECT_EQ(folderEntries(), QStringList(QStringLiteral("vornic.INI")));
+}
+
+TEST_F(IniCommitTest, HardLinkedFileIsRewrittenInPlaceAndKeepsItsTwin)
+{
+    // Small content goes in one write; a large one through a temporary file.
+    for (const qsizetype padding : {qsizetype(0), SafeFileWriter::InMemoryLimit + 1}) {
+        const QByteArray tail = "; " + QByteArray(padding, 'p') + "\r\n";
+        writeBytes(path(), "[S]\r\nK=old\r\n" + tail);
+        const QString twin = path(QStringLiteral("twin.INI"));
+        ASSERT_EQ(
+            ::link(QFile::encodeName(path()).constData(), QFile::encodeName(twin).constData()), 0);
+        const ino_t before = inode(path());
+
+        save(path(), "new");
+
+        EXPECT_EQ(inode(path()), before);
+        EXPECT_EQ(readBytes(path()), "[S]\r\nK=new\r\n" + tail) << padding;
+        EXPECT_EQ(readBytes(twin), readBytes(path()));
+        EXPECT_EQ(folderEntries(),
+                  QStringList({QStringLiteral("twin.INI"), QStringLiteral("vornic.INI")}));
+        ASSERT_TRUE(QFile::remove(twin));
+    }
+}
+
+TEST_F(IniCommitTest, KeepsTheOwnerOfAnotherUsersFile)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can give a file to another user";
+    writeBytes(path(), "[S]\r\nK=old\r\n");
+    ASSERT_EQ(::chown(QFile::encodeName(path()).constData(), 65534, 65534), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(path()).constData(), 0600), 0);
+
+    save(path(), "new");
+
+    struct stat st
+    {
+    };
+    ASSERT_EQ(::stat(QFile::encodeName(path()).constData(), &st), 0);
+    EXPECT_EQ(st.st_uid, 65534u);
+    EXPECT_EQ(st.st_gid, 65534u);
+    EXPECT_EQ(st.st_mode & 07777, mode_t(0600));
+    EXPECT_EQ(readBytes(path()), "[S]\r\nK=new\r\n");
+}
+
+// A folder that takes no new file: immutable for root (who ignores
+// permission bits), without write permission for anyone else.
+class ClosedFolder
+{
+public:
+    explicit ClosedFolder(const QString& folder) : m_folder(QFile::encodeName(folder))
+    {
+        if (::geteuid() != 0) {
+            m_closed = ::chmod(m_folder.constData(), 0555) == 0;
+            return;
+        }
+        const int fd = ::open(m_folder.constData(), O_RDONLY | O_DIRECTORY);
+        int flags = 0;
+        if (fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+            flags |= FS_IMMUTABLE_FL;
+            m_closed = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        }
+        if (fd >= 0)
+            ::close(fd);
+    }
+    ~ClosedFolder()
+    {
+        if (::geteuid() != 0) {
+            ::chmod(m_folder.constData(), 0755);
+            return;
+        }
+        const int fd = ::open(m_folder.constData(), O_RDONLY | O_DIRECTORY);
+        int flags = 0;
+        if (fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+            flags &= ~FS_IMMUTABLE_FL;
+            ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
+        }
+        if (fd >= 0)
+            ::close(fd);
+    }
+    bool closed() const { return m_closed; }
+
+private:
+    QByteArray m_folder;
+    bool m_closed = false;
+};
+
+TEST_F(IniCommitTest, WritableFileInAClosedFolderIsRewrittenInPlace)
+{
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir(QStringLiteral("sub")));
+    const QString file = path(QStringLiteral("sub/vornic.INI"));
+    writeBytes(file, "; hand written\r\n[S]\r\nK=old\r\n[T]\r\nX=1\r\n");
+    ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0666), 0);
+    const ino_t before = inode(file);
+    {
+        const ClosedFolder closed(path(QStringLiteral("sub")));
+        if (!closed.closed())
+            GTEST_SKIP() << "this file system cannot close a folder";
+
+        EXPECT_NO_THROW(save(file, "new"));
+        // A new file there is refused all the same.
+        TIniFile other(path(QStringLiteral("sub/other.INI")));
+        EXPECT_THROW(other.WriteString("S", "K", "v"), EIniFileException);
+    }
+    EXPECT_EQ(readBytes(file), "; hand written\r\n[S]\r\nK=new\r\n[T]\r\nX=1\r\n");
+    EXPECT_EQ(inode(file), before);
+    EXPECT_EQ(mode(file), mode_t(0666));
+    EXPECT_EQ(QDir(path(QStringLiteral("sub")))
+                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList(QStringLiteral("vornic.INI")));
+}
+
+TEST_F(IniCommitTest, SaveRemovesItsOwnStaleTemporariesAndNothingElse)
+{
+    writeBytes(path(), "[S]\r\nK=old\r\n");
+    // What a save killed half-way left behind in earlier versions.
+    for (const char* stale : {".vornic.INI.1a2b3c4d.tmp", ".vornic.INI.0.tmp"})
+        writeBytes(path(QString::fromLatin1(stale)), "[S]\r\nK=half");
+    const QStringList others = {
+        QStringLiteral(".vornic.INI.1A2B.tmp"),  QStringLiteral(".vornic.INI.123456789.tmp"),
+        QStringLiteral(".vornic.INI..tmp"),      QStringLiteral(".vornic.INI.xyz.tmp"),
+        QStringLiteral("vornic.INI.1a2b.tmp"),   QStringLiteral(".vornic.INI.1a2b.tmp.bak"),
+        QStringLiteral(".other.INI.1a2b.tmp"),   QStringLiteral("vornic.INI.bak"),
+        QStringLiteral(".vornic.INI.backup.tmp")};
+    for (const QString& name : others)
+        writeBytes(path(name), "mine");
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir(QStringLiteral(".vornic.INI.ab.tmp")));
+    ASSERT_TRUE(
+        QFile::link(QStringLiteral("vornic.INI.bak"), path(QStringLiteral(".vornic.INI.cd.tmp"))));
+
+    save(path(), "new");
+
+    QStringList expected = others;
+    expected << QStringLiteral(".vornic.INI.ab.tmp") << QStringLiteral(".vornic.INI.cd.tmp")
+             << QStringLiteral("vornic.INI");
+    expected.sort();
+    QStringList entries = folderEntries();
+    entries.sort();
+    EXPECT_EQ(entries, expected);
+    EXPECT_EQ(readBytes(path(QStringLiteral("vornic.INI.bak"))), "mine");
 }
 
 TEST_F(IniCommitTest, KeepsPermissionBits)
@@ -197,9 +333,12 @@ struct PermissionCase
     mode_t folderMode;
 };
 
+// A file mode of 0: no file yet. A writable file in a read-only folder is
+// no refusal (WritableFileInAClosedFolderIsRewrittenInPlace).
 const PermissionCase permissionCases[] = {
     {"ReadOnlyFile", 0444, 0755},
-    {"ReadOnlyFolder", 0644, 0555},
+    {"NewFileInReadOnlyFolder", 0, 0555},
+    {"ReadOnlyFileInReadOnlyFolder", 0444, 0555},
     {"UnreadableFile", 0200, 0755},
 };
 
@@ -221,14 +360,20 @@ TEST_P(IniPermissionTest, WriteIsRefusedAndTheFileKept)
     const QString folder = path(QStringLiteral("sub"));
     const QString file = path(QStringLiteral("sub/vornic.INI"));
     const QByteArray old("[S]\r\nK=old\r\n");
-    writeBytes(file, old);
-    ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), c.fileMode), 0);
+    if (c.fileMode != 0) {
+        writeBytes(file, old);
+        ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), c.fileMode), 0);
+    }
     ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), c.folderMode), 0);
     {
         TIniFile ini(file);
         EXPECT_THROW(ini.WriteString("S", "K", "new"), EIniFileException);
     }
     ::chmod(QFile::encodeName(folder).constData(), 0755);
+    if (c.fileMode == 0) {
+        EXPECT_FALSE(QFileInfo::exists(file));
+        return;
+    }
     ::chmod(QFile::encodeName(file).constData(), 0644);
     EXPECT_EQ(readBytes(file), old);
 }

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -131,6 +132,56 @@ TEST_P(IniLengthTest, CutsAt2047Characters)
 INSTANTIATE_TEST_SUITE_P(Lengths, IniLengthTest,
                          ::testing::Values(2046, 2047, 2048, 3000, 1024 * 1024));
 
+TEST_F(IniFileFixture, BlanksInsideALongValueAreCutNotTrimmed)
+{
+    // Trailing blanks go before the cut: a value that only ends in blanks
+    // within its first 2047 bytes keeps them.
+    const QByteArray value = 'a' + QByteArray(3000, ' ') + 'b';
+    writeBytes(path(), "[SETTINGS]\r\nWAV FILE=" + value + "\r\n");
+    const TIniFile ini(path());
+    EXPECT_EQ(ini.ReadString("SETTINGS", "WAV FILE", "ERROR"), value.left(2047));
+}
+
+TEST_F(IniFileFixture, NamesLongerThanAnyKeyNeverMatch)
+{
+    const QByteArray longName(300, 'K');
+    writeBytes(path(), "[" + longName + "]\r\nK=in the long section\r\n[S]\r\n" + longName +
+                           "=long\r\nK" + QByteArray(1000, ' ') + "=far\r\n");
+    const TIniFile ini(path());
+    EXPECT_EQ(ini.ReadString(longName, "K", "ERROR"), "ERROR");
+    EXPECT_EQ(ini.ReadString("S", longName, "ERROR"), "ERROR");
+    // Blanks before "=" do not count, however many.
+    EXPECT_EQ(ini.ReadString("S", "K", "ERROR"), "far");
+}
+
+TEST_F(IniFileFixture, ManyKeysAreReadInOnePass)
+{
+    writeBytes(path(), "[S]\r\nB=2\r\n[T]\r\nA=other\r\n[s]\r\nA=1\r\nb=late\r\n");
+    const TIniFile ini(path());
+    const auto values = ini.ReadStrings("S", {"A", "B", "C"});
+    ASSERT_EQ(values.size(), 3u);
+    EXPECT_EQ(values[0], QByteArray("1"));
+    EXPECT_EQ(values[1], QByteArray("2"));
+    EXPECT_EQ(values[2], std::nullopt);
+}
+
+TEST_F(IniFileFixture, KeysAtTheEndOfAGigabyteFileAreFound)
+{
+    // Sparse: a gigabyte of NUL bytes costs no disk, but each byte is read.
+    {
+        QFile file(path());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(qint64(1) << 30));
+        ASSERT_TRUE(file.seek(qint64(1) << 30));
+        file.write("\r\n[SETTINGS]\r\nSTART TIME=5\r\nWAV FILE=/a.wav");
+    }
+    const TIniFile ini(path());
+    const auto values = ini.ReadStrings("SETTINGS", {"START TIME", "WAV FILE", "WINDOW TOP"});
+    EXPECT_EQ(values[0], QByteArray("5"));
+    EXPECT_EQ(values[1], QByteArray("/a.wav"));
+    EXPECT_EQ(values[2], std::nullopt);
+}
+
 TEST_F(IniFileFixture, MissingFileReadsDefaultsAndStaysMissing)
 {
     const TIniFile ini(path());
@@ -238,6 +289,23 @@ const std::vector<WriteCase> writeCases = {
      "[S]\r\nK=12  \r\n",
      {{"S", "K", "12  "}},
      "[S]\r\nK=12  \r\n"},
+    // Saving the same values twice gives the same bytes (checked for every case).
+    {"EmptyValueTakesTheBlanksAfterEquals",
+     true,
+     "[S]\r\nstart running= b\r\n",
+     {{"S", "START RUNNING", ""}},
+     "[S]\r\nstart running=\r\n"},
+    {"ValueWithLeadingBlankReplacesTheBlanks",
+     true,
+     "[S]\r\nK=  old\r\n",
+     {{"S", "K", " x"}},
+     "[S]\r\nK= x\r\n"},
+    // A value never brings lines of its own into the file.
+    {"LineBreaksInAValueAreDropped",
+     true,
+     "[S]\r\nK=old\r\nL=2\r\n",
+     {{"S", "K", "a\r\nSTART RUNNING=NO\r\n"}, {"S", "N", "\rb\nc\r"}},
+     "[S]\r\nK=aSTART RUNNING=NO\r\nL=2\r\nN=bc\r\n"},
     {"EmptiesAValueWithoutRemovingTheKey",
      true,
      "[S]\r\nK=old\r\n",
@@ -330,18 +398,29 @@ TEST_P(IniWriteTest, Writes)
             ini.WriteString(w.section, w.key, bytes(w.value));
         ini.UpdateFile();
     }
-    EXPECT_EQ(printable(readBytes(path())), printable(bytes(c.after)));
+    const QByteArray saved = readBytes(path());
+    EXPECT_EQ(printable(saved), printable(bytes(c.after)));
 
-    // Each key reads back as last written, but for blanks at the ends.
+    // Each key reads back as last written, but for line breaks and the
+    // blanks at the ends.
     const TIniFile reread(path());
     for (const Write& w : c.writes) {
         QByteArray expected;
         for (const Write& later : c.writes) {
             if (QByteArray(later.key) == w.key)
-                expected = bytes(later.value).trimmed();
+                expected = bytes(later.value).replace('\r', "").replace('\n', "").trimmed();
         }
         EXPECT_EQ(reread.ReadString(w.section, w.key, "ERROR"), expected) << w.key;
     }
+
+    // The same values saved again leave the same bytes.
+    {
+        TIniFile again(path());
+        for (const Write& w : c.writes)
+            again.WriteString(w.section, w.key, bytes(w.value));
+        again.UpdateFile();
+    }
+    EXPECT_EQ(printable(readBytes(path())), printable(saved));
 }
 
 INSTANTIATE_TEST_SUITE_P(Rules, IniWriteTest, ::testing::ValuesIn(writeCases),

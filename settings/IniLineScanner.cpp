@@ -1,0 +1,222 @@
+#include "settings/IniLineScanner.h"
+
+#include <utility>
+
+namespace {
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+constexpr char Bom[] = "\xEF\xBB\xBF";
+
+char asciiLower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+}
+
+} // namespace
+
+bool IniLine::isNamed(const QByteArray& wanted) const
+{
+    if (!nameFits || name.size() != wanted.size())
+        return false;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        if (asciiLower(name[i]) != asciiLower(wanted[i]))
+            return false;
+    }
+    return true;
+}
+
+IniLineScanner::IniLineScanner(Visitor visit) : m_visit(std::move(visit))
+{
+    startLine(0);
+}
+
+void IniLineScanner::feed(const char* data, qsizetype size)
+{
+    // The byte order mark counts only as the file's first three bytes.
+    if (m_headPending) {
+        while (m_head.size() < 3 && size > 0) {
+            m_head.append(*data++);
+            --size;
+        }
+        if (m_head.size() < 3)
+            return;
+        takeHead();
+    }
+    process(data, size);
+}
+
+qint64 IniLineScanner::finish()
+{
+    if (m_headPending)
+        takeHead();
+    if (m_afterCr) {
+        m_afterCr = false;
+        emitLine(m_offset);
+    } else if (m_line.end < m_offset) {
+        endLine(m_offset);
+        emitLine(m_offset);
+    }
+    return m_offset;
+}
+
+void IniLineScanner::takeHead()
+{
+    m_headPending = false;
+    if (m_head == QByteArrayView(Bom)) {
+        m_bom = true;
+        m_offset = 3;
+        m_lastByte = m_head.back();
+        startLine(3);
+    } else {
+        process(m_head.constData(), m_head.size());
+    }
+}
+
+void IniLineScanner::process(const char* p, qsizetype n)
+{
+    for (qsizetype k = 0; k < n; ++k) {
+        const char c = p[k];
+        const qint64 at = m_offset + k;
+        if (m_afterCr) {
+            m_afterCr = false;
+            if (c == '\n') {
+                emitLine(at + 1);
+                startLine(at + 1);
+                continue;
+            }
+            emitLine(at);
+            startLine(at);
+        }
+        if (c == '\r') {
+            endLine(at);
+            m_afterCr = true;
+            continue;
+        }
+        if (c == '\n') {
+            endLine(at);
+            emitLine(at + 1);
+            startLine(at + 1);
+            continue;
+        }
+        switch (m_state) {
+        case State::Ignore: {
+            // The rest of the line does not matter: find its end fast.
+            qsizetype j = k + 1;
+            while (j < n && p[j] != '\r' && p[j] != '\n')
+                ++j;
+            k = j - 1;
+            break;
+        }
+        case State::Lead:
+            if (isBlank(c))
+                break;
+            m_line.significant = c != ';' && c != '#';
+            if (!m_line.significant) {
+                m_state = State::Ignore;
+            } else if (c == '[') {
+                m_line.kind = IniLine::Kind::Section;
+                m_state = State::Header;
+            } else if (c == '=') {
+                m_line.kind = IniLine::Kind::Key;
+                m_line.equals = at;
+                m_state = State::ValueLead;
+            } else {
+                m_state = State::Key;
+                appendName(c);
+            }
+            break;
+        case State::Header:
+            if (c == ']')
+                m_state = State::Ignore;
+            else
+                appendName(c);
+            break;
+        case State::Key:
+            if (c == '=') {
+                m_line.kind = IniLine::Kind::Key;
+                m_line.equals = at;
+                m_state = State::ValueLead;
+            } else {
+                appendName(c);
+            }
+            break;
+        case State::ValueLead:
+            if (isBlank(c))
+                break;
+            m_line.valueBegin = at;
+            m_state = State::Value;
+            [[fallthrough]];
+        case State::Value:
+            ++m_valueSeen;
+            if (!isBlank(c))
+                m_valueTrimmed = m_valueSeen;
+            if (m_valueSeen <= MaxValueLength)
+                m_line.value.append(c);
+            else if (m_valueTrimmed > MaxValueLength)
+                m_state = State::Ignore; // the value is cut here whatever follows
+            break;
+        }
+    }
+    if (n > 0)
+        m_lastByte = p[n - 1];
+    m_offset += n;
+}
+
+void IniLineScanner::startLine(qint64 at)
+{
+    m_line = IniLine();
+    m_line.end = at;
+    m_line.next = at;
+    m_state = State::Lead;
+    m_pendingBlanks.clear();
+    m_nameBlanks = 0;
+    m_valueSeen = 0;
+    m_valueTrimmed = 0;
+}
+
+void IniLineScanner::endLine(qint64 end)
+{
+    if (m_line.kind == IniLine::Kind::Key)
+        m_line.value.truncate(qMin(m_valueTrimmed, MaxValueLength));
+    else
+        m_line.value.clear();
+    if (m_line.kind == IniLine::Kind::Key && !m_line.nameFits)
+        m_line.kind = IniLine::Kind::Other;
+    m_line.end = end;
+}
+
+void IniLineScanner::emitLine(qint64 next)
+{
+    m_line.next = next;
+    if (m_line.significant)
+        m_visit(m_line);
+}
+
+void IniLineScanner::appendName(char c)
+{
+    if (isBlank(c)) {
+        if (m_line.name.isEmpty())
+            return; // blanks before a section's name
+        // Blanks inside a name count, but only once a non-blank follows them.
+        if (m_pendingBlanks.size() < MaxNameLength)
+            m_pendingBlanks.append(c);
+        ++m_nameBlanks;
+        return;
+    }
+    if (m_line.name.size() + m_nameBlanks + 1 > MaxNameLength) {
+        // No name the program asks for is this long: a key line of it is
+        // just text, a section of it matches nothing.
+        m_line.nameFits = false;
+        m_line.name.clear();
+        m_state = State::Ignore;
+        return;
+    }
+    m_line.name.append(m_pendingBlanks);
+    m_pendingBlanks.clear();
+    m_nameBlanks = 0;
+    m_line.name.append(c);
+}

@@ -1,12 +1,13 @@
 # make run   installs what is missing, builds and starts Vornic
 # make test  installs what is missing, builds and runs every test: the unit
-#            and end-to-end tests, the same suite under AddressSanitizer and
+#            and end-to-end tests, the file-permission tests as an ordinary
+#            user when run as root, the same suite under AddressSanitizer and
 #            UndefinedBehaviorSanitizer, and each fuzz target for a bounded time
 BUILD ?= build
 JOBS ?= $(shell nproc)
 CTEST = ctest --output-on-failure -j $(JOBS) --timeout 300
 
-.PHONY: all deps build run test check sanitize fuzz install clean
+.PHONY: all deps build run test check check-unprivileged sanitize fuzz install clean
 
 all: build
 
@@ -20,11 +21,16 @@ build: deps
 run: build
 	tools/run.sh $(BUILD)/app/vornic
 
-test: check sanitize fuzz
+test: check check-unprivileged sanitize fuzz
 
 # The unit and end-to-end tests of the normal build.
 check: build
 	$(CTEST) --test-dir $(BUILD)
+
+# Permission bits do not stop root, so as root the tests of the settings
+# file run once more as an ordinary user.
+check-unprivileged: build
+	@tools/run-unprivileged.sh $(BUILD)/tests/settings/settings_tests
 
 # The unit tests again, built with the sanitizers; any report fails.
 sanitize: deps

@@ -1,7 +1,6 @@
 #include "settings/SafeFileWriter.h"
 
-#include <QFile>
-#include <QSaveFile>
+#include <QRandomGenerator>
 #include <QTemporaryFile>
 
 #include <cerrno>
@@ -11,6 +10,8 @@
 #include <unistd.h>
 
 namespace {
+
+constexpr qsizetype BufferSize = 256 * 1024;
 
 bool writeAll(int fd, const char* p, qsizetype left)
 {
@@ -27,16 +28,48 @@ bool writeAll(int fd, const char* p, qsizetype left)
     return true;
 }
 
-void syncFolderOf(const QByteArray& path)
+QByteArray folderOf(const QByteArray& path)
 {
     const qsizetype slash = path.lastIndexOf('/');
-    const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? "/" : path.left(slash);
-    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    return slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : path.left(slash);
+}
+
+void syncFolderOf(const QByteArray& path)
+{
+    const int fd = ::open(folderOf(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
         ::fsync(fd);
         ::close(fd);
     }
 }
+
+// Gathers the producer's many small pieces into few writes.
+class BufferedFd
+{
+public:
+    explicit BufferedFd(int fd) : m_fd(fd) { m_buffer.reserve(BufferSize); }
+
+    bool append(const char* data, qsizetype size)
+    {
+        if (m_buffer.size() + size > BufferSize && !flush())
+            return false;
+        if (size >= BufferSize)
+            return writeAll(m_fd, data, size);
+        m_buffer.append(data, size);
+        return true;
+    }
+
+    bool flush()
+    {
+        const bool ok = writeAll(m_fd, m_buffer.constData(), m_buffer.size());
+        m_buffer.clear();
+        return ok;
+    }
+
+private:
+    int m_fd;
+    QByteArray m_buffer;
+};
 
 // The new content for a rewrite in place, which must be complete before the
 // old file is touched: in memory while small, else in a temporary file.
@@ -65,7 +98,7 @@ public:
             return writeAll(fd, m_memory.constData(), m_memory.size());
         if (!m_file->flush() || !m_file->seek(0))
             return false;
-        QByteArray chunk(256 * 1024, Qt::Uninitialized);
+        QByteArray chunk(BufferSize, Qt::Uninitialized);
         for (;;) {
             const qint64 n = m_file->read(chunk.data(), chunk.size());
             if (n < 0)
@@ -96,46 +129,76 @@ bool writeInPlace(const QByteArray& target, const SafeFileWriter::Producer& prod
     return ok;
 }
 
-// Whether the replacement can be given the old file's owner and group.
-bool takeOwner(int fd, const struct stat& old)
+enum class Replaced { Yes, Failed, NotHere };
+
+// The new content in a temporary file beside the target, renamed over it.
+// NotHere: the folder takes no new file, or the replacement could not be
+// given the old file's owner; nothing was changed.
+Replaced replace(const QByteArray& target, const struct stat* existing,
+                 const SafeFileWriter::Producer& produce)
 {
-    struct stat mine;
-    if (::fstat(fd, &mine) != 0)
-        return false;
-    if (mine.st_uid == old.st_uid && mine.st_gid == old.st_gid)
-        return true;
-    return ::fchown(fd, old.st_uid, old.st_gid) == 0;
+    const QByteArray stem = SafeFileWriter::TemporaryStem(target);
+    QByteArray temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temp = stem + QByteArray::number(QRandomGenerator::global()->generate(), 16) + ".tmp";
+        fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            return Replaced::NotHere;
+    }
+    if (fd < 0)
+        return Replaced::Failed;
+
+    bool ok = true;
+    if (existing) {
+        struct stat mine;
+        // chown before chmod: a change of owner drops set-id bits.
+        if (::fstat(fd, &mine) != 0 ||
+            ((mine.st_uid != existing->st_uid || mine.st_gid != existing->st_gid) &&
+             ::fchown(fd, existing->st_uid, existing->st_gid) != 0)) {
+            ::close(fd);
+            ::unlink(temp.constData());
+            return Replaced::NotHere;
+        }
+        ok = ::fchmod(fd, existing->st_mode & 07777) == 0;
+    }
+    BufferedFd out(fd);
+    ok = ok && produce([&](const char* data, qsizetype size) { return out.append(data, size); });
+    ok = ok && out.flush();
+    // On disk before the rename, so a crash leaves the old or the new file.
+    ok = ok && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    ok = ok && ::rename(temp.constData(), target.constData()) == 0;
+    if (!ok) {
+        ::unlink(temp.constData());
+        return Replaced::Failed;
+    }
+    syncFolderOf(target);
+    return Replaced::Yes;
 }
 
 } // namespace
+
+QByteArray SafeFileWriter::TemporaryStem(const QByteArray& target)
+{
+    const qsizetype slash = target.lastIndexOf('/');
+    return target.left(slash + 1) + '.' + target.mid(slash + 1).left(100) + '.';
+}
 
 bool SafeFileWriter::write(const QByteArray& target, const struct stat* existing,
                            const Producer& produce)
 {
     // A replacement would cut the file off from its other names.
     if (!existing || existing->st_nlink <= 1) {
-        QSaveFile save(QFile::decodeName(target));
-        // The fallback would truncate the file before the new content is
-        // made from it; the rewrite in place below makes it first.
-        save.setDirectWriteFallback(false);
-        // Unbuffered: a buffered write that the final flush cuts short (a
-        // full disk) would still commit, and the truncated file would stand.
-        if (save.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-            if (!existing || takeOwner(int(save.handle()), *existing)) {
-                if (!produce([&](const char* data, qsizetype size) {
-                        return save.write(data, size) == size;
-                    })) {
-                    save.cancelWriting();
-                    return false;
-                }
-                if (!save.commit())
-                    return false;
-                syncFolderOf(target);
-                return true;
-            }
-            save.cancelWriting();
-        } else if (!existing) {
+        switch (replace(target, existing, produce)) {
+        case Replaced::Yes:
+            return true;
+        case Replaced::Failed:
             return false;
+        case Replaced::NotHere:
+            if (!existing)
+                return false;
+            break;
         }
     }
     return writeInPlace(target, produce);

@@ -155,9 +155,9 @@ bool copyRange(int fd, qint64 from, qint64 to, const SafeFileWriter::Sink& sink)
     return true;
 }
 
-// The program's own temporaries of earlier saves: "." + the file name's
-// first 100 bytes + "." + up to eight hex digits + ".tmp".
-bool isOwnStaleTemporary(const QByteArray& entry, const QByteArray& stem)
+// The temporaries of saves that were cut short: the stem, up to eight hex
+// digits, ".tmp".
+bool isStaleTemporary(const QByteArray& entry, const QByteArray& stem)
 {
     if (!entry.startsWith(stem) || !entry.endsWith(".tmp"))
         return false;
@@ -169,14 +169,14 @@ bool isOwnStaleTemporary(const QByteArray& entry, const QByteArray& stem)
 
 void removeStaleTemporaries(const QByteArray& target)
 {
-    const QByteArray folder = folderOf(target);
-    const QByteArray stem = '.' + target.mid(target.lastIndexOf('/') + 1).left(100) + '.';
-    DIR* dir = ::opendir(folder.constData());
+    const QByteArray stemPath = SafeFileWriter::TemporaryStem(target);
+    const QByteArray stem = stemPath.mid(stemPath.lastIndexOf('/') + 1);
+    DIR* dir = ::opendir(folderOf(target).constData());
     if (!dir)
         return;
     while (const dirent* entry = ::readdir(dir)) {
         const QByteArray name(entry->d_name);
-        if (!isOwnStaleTemporary(name, stem))
+        if (!isStaleTemporary(name, stem))
             continue;
         const QByteArray path = folderPrefix(target) + name;
         struct stat st;

@@ -69,7 +69,22 @@ TEST(KillWhileSaving, TheFileIsAlwaysTheOldOrTheNewCompleteContent)
         EXPECT_LE(g, reported + 1) << kill;
         last = g;
     }
-    std::printf("kills survived: 200, last generation: %d\n", last);
+    // A kill inside a save may leave its temporary; the next save clears
+    // them all away.
+    const auto entries = [&] {
+        return QDir(dir.path())
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    };
+    const qsizetype left = entries().size() - 1;
+    {
+        TIniFile ini(path);
+        ini.WriteString("SETTINGS", "START TIME", "1");
+        ini.UpdateFile();
+    }
+    EXPECT_EQ(entries(), QStringList(QStringLiteral("vornic.INI")));
+    std::printf("kills survived: 200, last generation: %d, temporaries left before the "
+                "next save: %lld\n",
+                last, static_cast<long long>(left));
 }
 
 } // namespace

@@ -1,5 +1,7 @@
-// Any bytes as a settings file: reading must not fail, and a write must read
-// back while every other key keeps its value.
+// Any bytes as a settings file, and any bytes as the nine values of a whole
+// save: reading must not fail, every value must read back as stored, no
+// other key may change, no value may add lines, and saving the same values
+// again must leave the same bytes.
 
 #include "settings/TIniFile.h"
 
@@ -7,25 +9,21 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <fuzzer/FuzzedDataProvider.h>
+
 #include <cstdint>
 #include <cstdlib>
-#include <iterator>
+#include <string>
 #include <vector>
 
 namespace {
 
-const char* const Sections[] = {"SETTINGS", "other"};
-const char* const Keys[] = {"WINDOW TOP",
-                            "WINDOW LEFT",
-                            "START RUNNING",
-                            "START MINIMIZED",
-                            "COUNT DOWN",
-                            "CLOCK MODE",
-                            "START TIME",
-                            "USE WAV FILE",
-                            "WAV FILE",
-                            "x",
-                            ""};
+const std::vector<QByteArray> SettingsKeys = {"WINDOW TOP",      "WINDOW LEFT",  "START RUNNING",
+                                              "START MINIMIZED", "COUNT DOWN",   "CLOCK MODE",
+                                              "START TIME",      "USE WAV FILE", "WAV FILE"};
+// Keys no save writes, in the saved section and in another.
+const std::vector<QByteArray> OtherKeys = {"x", "", "WAV", "START  TIME"};
+const QByteArray OtherSection("other");
 
 void check(bool ok)
 {
@@ -33,69 +31,102 @@ void check(bool ok)
         std::abort();
 }
 
-// A value that reads back as written: no line breaks, no blanks at either
-// end, within the read limit.
-QByteArray valueFrom(const QByteArray& input)
+// What a written value reads back as: no line breaks, no blanks at either
+// end, cut to the read limit.
+QByteArray storedAs(QByteArray value)
 {
-    QByteArray value = input.right(std::min<qsizetype>(input.size(), 64));
-    value.replace('\r', 'r').replace('\n', 'n');
-    while (!value.isEmpty() && (value.front() == ' ' || value.front() == '\t'))
-        value.remove(0, 1);
-    while (!value.isEmpty() && (value.back() == ' ' || value.back() == '\t'))
-        value.chop(1);
-    return value;
+    value.removeIf([](char c) { return c == '\r' || c == '\n'; });
+    qsizetype b = 0;
+    qsizetype e = value.size();
+    while (b < e && (value[b] == ' ' || value[b] == '\t'))
+        ++b;
+    while (e > b && (value[e - 1] == ' ' || value[e - 1] == '\t'))
+        --e;
+    return value.mid(b, e - b).left(TIniFile::MaxValueLength);
+}
+
+qsizetype lineBreakBytes(const QByteArray& bytes)
+{
+    return bytes.count('\r') + bytes.count('\n');
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    check(file.open(QIODevice::ReadOnly));
+    return file.readAll();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    check(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    check(file.write(bytes) == bytes.size());
+}
+
+void save(const QString& path, const std::vector<QByteArray>& values)
+{
+    TIniFile ini(path);
+    for (size_t i = 0; i < SettingsKeys.size(); ++i)
+        ini.WriteString("SETTINGS", SettingsKeys[i], values[i]);
+    ini.UpdateFile();
+}
+
+std::vector<std::optional<QByteArray>> readAll(const TIniFile& ini, const QByteArray& section,
+                                               const std::vector<QByteArray>& keys)
+{
+    const auto values = ini.ReadStrings(section, keys);
+    check(values.size() == keys.size());
+    for (size_t i = 0; i < keys.size(); ++i) {
+        check(!values[i] || values[i]->size() <= TIniFile::MaxValueLength);
+        // One key at a time reads the same as all at once.
+        check(ini.ReadString(section, keys[i], "\x01missing") == values[i].value_or("\x01missing"));
+    }
+    return values;
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    // Each run commits with fsync; a memory file system keeps that cheap.
+    // Each save syncs; a memory file system keeps that cheap.
     static QTemporaryDir dir(QFile::exists(QStringLiteral("/dev/shm"))
                                  ? QStringLiteral("/dev/shm/ini_fuzz-XXXXXX")
                                  : QString());
     const QString path = dir.filePath(QStringLiteral("fuzz.INI"));
-    const QByteArray input(reinterpret_cast<const char*>(data), qsizetype(size));
-    {
-        QFile file(path);
-        check(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        check(file.write(input) == input.size());
-    }
 
-    std::vector<QByteArray> before;
+    FuzzedDataProvider provider(data, size);
+    std::vector<QByteArray> values;
+    for (size_t i = 0; i < SettingsKeys.size(); ++i)
+        values.push_back(QByteArray::fromStdString(provider.ConsumeRandomLengthString(3100)));
+    const std::string rest = provider.ConsumeRemainingBytesAsString();
+    const QByteArray old = QByteArray::fromStdString(rest);
+    writeFile(path, old);
+
+    std::vector<std::optional<QByteArray>> otherBefore;
+    std::vector<std::optional<QByteArray>> untouchedBefore;
     {
         const TIniFile ini(path);
-        for (const char* section : Sections) {
-            for (const char* key : Keys) {
-                before.push_back(ini.ReadString(section, key, "\x01missing"));
-                check(before.back().size() <= TIniFile::MaxValueLength ||
-                      before.back() == "\x01missing");
-                ini.ReadInteger(section, key, 0);
-            }
-        }
+        readAll(ini, "SETTINGS", SettingsKeys);
+        otherBefore = readAll(ini, OtherSection, SettingsKeys);
+        untouchedBefore = readAll(ini, "SETTINGS", OtherKeys);
     }
 
-    const size_t sectionCount = std::size(Sections);
-    const size_t keyCount = std::size(Keys);
-    const size_t target = size == 0 ? 0 : data[0] % (sectionCount * keyCount);
-    const char* section = Sections[target / keyCount];
-    const char* key = Keys[target % keyCount];
-    const QByteArray value = valueFrom(input);
+    save(path, values);
+    const QByteArray first = readFile(path);
+    // At most nine new lines, a section header and a line break before it.
+    check(lineBreakBytes(first) <= lineBreakBytes(old) + 2 * 11);
+
     {
-        TIniFile ini(path);
-        ini.WriteString(section, key, value);
-        check(ini.ReadString(section, key, "\x01missing") == value);
-        ini.UpdateFile();
+        const TIniFile ini(path);
+        const auto now = readAll(ini, "SETTINGS", SettingsKeys);
+        for (size_t i = 0; i < SettingsKeys.size(); ++i)
+            check(now[i] == storedAs(values[i]));
+        check(readAll(ini, OtherSection, SettingsKeys) == otherBefore);
+        check(readAll(ini, "SETTINGS", OtherKeys) == untouchedBefore);
     }
 
-    const TIniFile reread(path);
-    size_t i = 0;
-    for (const char* s : Sections) {
-        for (const char* k : Keys) {
-            const QByteArray now = reread.ReadString(s, k, "\x01missing");
-            check(i == target ? now == value : now == before[i]);
-            ++i;
-        }
-    }
+    save(path, values);
+    check(readFile(path) == first);
     return 0;
 }

@@ -1,0 +1,42 @@
+#!/bin/sh
+# Runs test programs as an ordinary user, so that tests which permission
+# bits decide (and which skip as root) really run. As root it makes the user
+# "vornic-test" when missing; as an ordinary user it runs them directly.
+set -eu
+[ $# -gt 0 ] || { echo "usage: $0 TEST_PROGRAM..." >&2; exit 2; }
+if [ "$(id -u)" -ne 0 ]; then
+    for t in "$@"; do "$t"; done
+    exit 0
+fi
+user=vornic-test
+if ! id "$user" >/dev/null 2>&1; then
+    useradd --system --no-create-home --shell /usr/sbin/nologin "$user"
+fi
+# The build may lie in a folder the user cannot enter; the programs link the
+# project's libraries statically, so copies run anywhere.
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+chmod 755 "$work"
+for t in "$@"; do
+    cp "$t" "$work/"
+done
+status=0
+for t in "$@"; do
+    name=$(basename "$t")
+    echo "== $name as $user"
+    out="$work/$name.log"
+    if ! runuser -u "$user" -- env -i PATH=/usr/bin:/bin HOME="$work" TMPDIR=/tmp \
+        QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8 LANG=C.UTF-8 TZ=UTC \
+        "$work/$name" >"$out" 2>&1; then
+        tail -n 60 "$out"
+        status=1
+        continue
+    fi
+    # Every test that checks permission bits must have run.
+    if grep -E '^\[  SKIPPED \] .*Permission' "$out"; then
+        echo "$name: permission tests were skipped as $user" >&2
+        status=1
+    fi
+    grep -E '^\[  (PASSED  |SKIPPED )\]' "$out" | head -n 5
+done
+exit $status

@@ -47,7 +47,7 @@ void syncFolderOf(const QByteArray& path)
 class BufferedFd
 {
 public:
-    explicit BufferedFd(int fd) : m_fd(fd) { m_buffer.reserve(BufferSize); }
+    explicit BufferedFd(int fd) : m_fd(fd) {}
 
     bool append(const char* data, qsizetype size)
     {

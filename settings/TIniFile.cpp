@@ -110,7 +110,10 @@ int openRegularForReading(const QByteArray& path, struct stat& st)
 // Feeds the file through the scanner until it ends or `done` says so.
 bool scan(int fd, IniLineScanner& scanner, const std::function<bool()>& done = {})
 {
-    QByteArray buffer(ChunkSize, Qt::Uninitialized);
+    // A small file needs no large buffer.
+    struct stat st;
+    const qint64 expected = ::fstat(fd, &st) == 0 ? qint64(st.st_size) + 1 : ChunkSize;
+    QByteArray buffer(qsizetype(std::clamp<qint64>(expected, 4096, ChunkSize)), Qt::Uninitialized);
     for (;;) {
         const ssize_t n = ::read(fd, buffer.data(), size_t(buffer.size()));
         if (n < 0) {

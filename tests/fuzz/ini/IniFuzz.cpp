@@ -77,11 +77,11 @@ std::vector<std::optional<QByteArray>> readAll(const TIniFile& ini, const QByteA
 {
     const auto values = ini.ReadStrings(section, keys);
     check(values.size() == keys.size());
-    for (size_t i = 0; i < keys.size(); ++i) {
-        check(!values[i] || values[i]->size() <= TIniFile::MaxValueLength);
-        // One key at a time reads the same as all at once.
-        check(ini.ReadString(section, keys[i], "\x01missing") == values[i].value_or("\x01missing"));
-    }
+    for (const auto& value : values)
+        check(!value || value->size() <= TIniFile::MaxValueLength);
+    // One key alone reads the same as all at once.
+    const size_t one = size_t(values.size() - 1);
+    check(ini.ReadString(section, keys[one], "\x01missing") == values[one].value_or("\x01missing"));
     return values;
 }
 

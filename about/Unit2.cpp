@@ -11,6 +11,8 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QScrollBar>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 THelpForm* HelpForm = nullptr;
@@ -23,6 +25,31 @@ QString helpText()
     if (!file.open(QIODevice::ReadOnly))
         return QString();
     return QString::fromUtf8(file.readAll());
+}
+
+// A read-only QPlainTextEdit takes no cursor keys with Ctrl; these two go to
+// the start and the end of the text as they do in any text view.
+void addDocumentEndKeys(QPlainTextEdit* memo)
+{
+    const struct
+    {
+        QKeySequence keys;
+        QTextCursor::MoveOperation move;
+        QAbstractSlider::SliderAction scroll;
+    } ends[] = {
+        {QKeySequence(Qt::CTRL | Qt::Key_Home), QTextCursor::Start,
+         QAbstractSlider::SliderToMinimum},
+        {QKeySequence(Qt::CTRL | Qt::Key_End), QTextCursor::End, QAbstractSlider::SliderToMaximum},
+    };
+    for (const auto& end : ends) {
+        auto* shortcut = new QShortcut(end.keys, memo);
+        shortcut->setContext(Qt::WidgetShortcut);
+        QObject::connect(shortcut, &QShortcut::activated, memo,
+                         [memo, move = end.move, scroll = end.scroll] {
+                             memo->moveCursor(move);
+                             memo->verticalScrollBar()->triggerAction(scroll);
+                         });
+    }
 }
 
 QAction* menuItem(QMenuBar* bar, const char* name, const char* caption)
@@ -53,6 +80,7 @@ THelpForm::THelpForm(QWidget* parent) : TForm(parent)
     Memo1->setFont(font);
     Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
     Memo1->setPlainText(helpText());
+    addDocumentEndKeys(Memo1);
 
     // Items stand directly on the bar. Kept inside the window: a desktop's
     // global menu would not show items that open no menu.

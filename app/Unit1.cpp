@@ -4,6 +4,7 @@
 #include "app/TApplication.h"
 #include "settings/Settings.h"
 #include "widgets/TBevel.h"
+#include "widgets/TFileNameEdit.h"
 #include "widgets/TLabel.h"
 #include "widgets/TMaskEdit.h"
 #include "widgets/TOpenDialog.h"
@@ -65,6 +66,9 @@ QCheckBox* checkBox(QWidget* parent, const char* name, const QRect& r, const cha
     auto* c = place(new QCheckBox(QString::fromLatin1(caption), parent), name, r.x(), r.y(),
                     r.width(), r.height());
     c->setChecked(checked);
+    // Fusion's 14-pixel square loses its bottom edge in the 13-pixel-high
+    // boxes of the layout; Fusion still draws the smaller one.
+    c->setStyleSheet(QStringLiteral("QCheckBox::indicator { width: 13px; height: 13px; }"));
     return c;
 }
 
@@ -100,6 +104,8 @@ void TForm1::CreateComponents()
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
+    setScreenSnap(true);
+    setSnapBuffer(10);
     setFixedSize(230, 144);
     setCaption(QStringLiteral("Vornic"));
     setWindowIcon(QIcon(QStringLiteral(":/vornic/vornic.xpm")));
@@ -156,7 +162,7 @@ void TForm1::CreateComponents()
     // Alarm page.
     Panel4 = place(new TPanel(TabSheet4), "Panel4", 2, 7, 220, 105);
     Label3 = label(Panel4, "Label3", {7, 7, 89, 13}, QStringLiteral("Wav File for Alarm:"));
-    SetWav = place(new QLineEdit(Panel4), "SetWav", 7, 26, 208, 21);
+    SetWav = place(new TFileNameEdit(Panel4), "SetWav", 7, 26, 208, 21);
     SetWav->setMaxLength(32767);
     OpenDialog1 = new TOpenDialog;
     OpenDialog1->Filter = QStringLiteral("Wav Files|*.Wav");
@@ -212,8 +218,11 @@ void TForm1::CreateComponents()
     setTabOrder(Stop, CloseBut);
     setTabOrder(AlarmOn, StartRunning);
     setTabOrder(StartRunning, StartMinimized);
+    // All three items stand together; the group lets Tab stop on the selected one.
     setTabOrder(StartMinimized, RadioGroup1->Button(0));
-    setTabOrder(RadioGroup1->Button(0), SetTime);
+    setTabOrder(RadioGroup1->Button(0), RadioGroup1->Button(1));
+    setTabOrder(RadioGroup1->Button(1), RadioGroup1->Button(2));
+    setTabOrder(RadioGroup1->Button(2), SetTime);
     setTabOrder(SetTime, StartNew);
     setTabOrder(SetWav, Button1);
     setTabOrder(Button1, Test);

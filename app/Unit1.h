@@ -26,6 +26,7 @@ class QLineEdit;
 class QPushButton;
 class QTimer;
 class TBevel;
+class TFileNameEdit;
 class TLabel;
 class TMaskEdit;
 class TOpenDialog;
@@ -68,7 +69,7 @@ public:
     QPushButton* StartNew;
     TTabSheet* TabSheet4;
     TPanel* Panel4;
-    QLineEdit* SetWav;
+    TFileNameEdit* SetWav;
     TOpenDialog* OpenDialog1;
     QPushButton* Button1;
     TLabel* Label3;

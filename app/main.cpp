@@ -6,25 +6,89 @@
 #include "app/Unit1.h"
 
 #include <QApplication>
+#include <QList>
+
+#include <xcb/xcb.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <utility>
 
 namespace {
 
 QtMessageHandler g_defaultHandler = nullptr;
 
+// What Qt says while it starts, held back: when it cannot reach the display
+// its own words point the user at reinstalling, so only ours are printed.
+struct StartupMessage
+{
+    QtMsgType type;
+    // The context's strings are Qt's static literals; the context itself
+    // cannot be copied.
+    const char* file;
+    int line;
+    const char* function;
+    const char* category;
+    QString text;
+};
+bool g_holdingMessages = false;
+QList<StartupMessage> g_heldMessages;
+
+bool xcbPlatform()
+{
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    return platform.isEmpty() || platform.startsWith("xcb");
+}
+
+// Asked only once Qt has failed, so a normal start costs no extra connection.
+bool displayOpens(const QByteArray& display)
+{
+    xcb_connection_t* connection = xcb_connect(display.constData(), nullptr);
+    const bool opens = xcb_connection_has_error(connection) == 0;
+    xcb_disconnect(connection);
+    return opens;
+}
+
 // A failure to reach the window system is fatal inside Qt and would abort;
 // report it plainly and end with exit code 1 instead.
 void startupMessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& text)
 {
-    if (type == QtFatalMsg) {
-        std::fprintf(stderr, "vornic: cannot start: %s\n", qPrintable(text));
-        std::fflush(stderr);
-        std::_Exit(1);
+    if (type != QtFatalMsg) {
+        if (g_holdingMessages) {
+            g_heldMessages.append(
+                {type, context.file, context.line, context.function, context.category, text});
+            return;
+        }
+        if (g_defaultHandler)
+            g_defaultHandler(type, context, text);
+        return;
     }
-    if (g_defaultHandler)
-        g_defaultHandler(type, context, text);
+    const QByteArray display = qgetenv("DISPLAY");
+    if (xcbPlatform() && !displayOpens(display)) {
+        std::fprintf(stderr, "vornic: cannot start: cannot open display %s\n", display.constData());
+    } else {
+        for (const StartupMessage& m : g_heldMessages) {
+            if (m.category && std::strcmp(m.category, "default") != 0)
+                std::fprintf(stderr, "%s: ", m.category);
+            std::fprintf(stderr, "%s\n", qPrintable(m.text));
+        }
+        std::fprintf(stderr, "vornic: cannot start: %s\n", qPrintable(text));
+    }
+    std::fflush(stderr);
+    std::_Exit(1);
+}
+
+// Hands the held-back messages of a successful start to Qt's own handler.
+void releaseStartupMessages()
+{
+    g_holdingMessages = false;
+    qInstallMessageHandler(g_defaultHandler);
+    const QList<StartupMessage> held = std::exchange(g_heldMessages, {});
+    for (const StartupMessage& m : held) {
+        const QMessageLogContext context(m.file, m.line, m.function, m.category);
+        g_defaultHandler(m.type, context, m.text);
+    }
 }
 
 // The program places its own window and keeps its taskbar text apart from
@@ -39,8 +103,7 @@ void choosePlatform()
 
 bool displayAvailable()
 {
-    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
-    if (!platform.isEmpty() && !platform.startsWith("xcb"))
+    if (!xcbPlatform())
         return true; // another platform plugin reports its own failures
     return !qEnvironmentVariableIsEmpty("DISPLAY");
 }
@@ -54,10 +117,11 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "vornic: cannot start: no X display (DISPLAY is not set)\n");
         return 1;
     }
+    g_holdingMessages = true;
     g_defaultHandler = qInstallMessageHandler(startupMessageHandler);
     try {
         QApplication qtApplication(argc, argv);
-        qInstallMessageHandler(g_defaultHandler);
+        releaseStartupMessages();
 
         TApplication application;
         Application->Initialize();

@@ -2,10 +2,13 @@
 
 #include "widgets/TCloseAction.h"
 
+#include <QPoint>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 // A top-level window with the events the program's windows bind their
 // handlers to. The caption is the window's own text; the taskbar text is set
@@ -32,14 +35,36 @@ public:
     bool StartsMinimized() const { return m_startMinimized; }
     void setStartsMinimized(bool minimized) { m_startMinimized = minimized; }
 
+    // Screen snapping: when a move the user made comes to rest, each edge of
+    // the frame within SnapBuffer pixels of the work area's edge goes onto it.
+    // The program's own moves (the first show, a restore, a snap) are never
+    // snapped, nor is a place where one of them came to rest.
+    bool ScreenSnap() const { return m_screenSnap; }
+    void setScreenSnap(bool snap);
+    int SnapBuffer() const { return m_snapBuffer; }
+    void setSnapBuffer(int pixels) { m_snapBuffer = pixels; }
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void applyWindowTexts();
+    void settleProgramMove();
+    void moveCameToRest();
+    QRect workArea() const;
 
     QString m_caption;
     QString m_taskbarText;
     bool m_startMinimized = false;
+
+    bool m_screenSnap = false;
+    int m_snapBuffer = 10;
+    // Whether the moves now arriving follow one the program made.
+    bool m_programMoving = false;
+    // Where the program's last own move came to rest.
+    std::optional<QPoint> m_programPosition;
+    QTimer m_moveRest;
 };

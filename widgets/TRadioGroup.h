@@ -6,7 +6,10 @@
 
 class QRadioButton;
 
-// A framed column of radio buttons whose state is one item index.
+// A framed column of radio buttons whose state is one item index. The group
+// is one stop in the keyboard order: Tab lands on the selected item (the
+// first when none is), and the arrow keys select the previous or next item,
+// wrapping round at the ends.
 class TRadioGroup : public QGroupBox
 {
     Q_OBJECT
@@ -19,6 +22,12 @@ public:
     void setItemIndex(int index);
     QRadioButton* Button(int index) const;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void UpdateTabStop();
+    void SelectNeighbour(int from, int step);
+
     QButtonGroup m_group;
 };

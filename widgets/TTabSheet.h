@@ -12,7 +12,10 @@ class TTabSheet : public QWidget
 public:
     TTabSheet(TPageControl* pageControl, const QString& caption);
 
-    // Makes this page the active page of its page control.
+    // Makes this page the active page of its page control. When that brings
+    // the page to the front and the window's focused control is not on it,
+    // the page's first control takes the focus; in a window that is not
+    // active, that control gets the focus when the window becomes active.
     void Show();
 
 Q_SIGNALS:
@@ -22,5 +25,11 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The first control on the page in keyboard order, or null.
+    QWidget* FirstControl() const;
+    void FocusFirstControl();
+
     TPageControl* m_pageControl;
+    // Set while Show() brings the page forward and the focus must follow.
+    bool m_focusFirstControl = false;
 };

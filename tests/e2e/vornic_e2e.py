@@ -291,6 +291,21 @@ class XSession:
                 "frame_size": (vals["Width"] + sum(ext[:2]) if ext else vals["Width"],
                                vals["Height"] + sum(ext[2:]) if ext else vals["Height"])}
 
+    def frame_of(self, win):
+        """The window manager's frame around a client window."""
+        out = self.tool("xwininfo", "-id", str(win), "-tree").stdout.decode()
+        m = re.search(r"Parent window id:\s*(0x[0-9a-fA-F]+)", out)
+        return int(m.group(1), 16) if m else None
+
+    def set_work_area(self, x, y, w, h):
+        """Sets _NET_WORKAREA for every desktop, as a window manager does for
+        a panel's strut."""
+        out = self.tool("xprop", "-root", "-notype", "_NET_NUMBER_OF_DESKTOPS").stdout.decode()
+        m = re.search(r"=\s*(\d+)", out)
+        value = ", ".join([f"{x}, {y}, {w}, {h}"] * (int(m.group(1)) if m else 1))
+        self.tool("xprop", "-root", "-f", "_NET_WORKAREA", "32c", "-set", "_NET_WORKAREA", value)
+        return self.tool("xprop", "-root", "-notype", "_NET_WORKAREA").stdout.decode()
+
     def grab(self, win):
         res = self.tool("import", "-window", str(win), "-depth", "8", "ppm:-")
         return Image.from_ppm(res.stdout) if res.returncode == 0 else None
@@ -626,6 +641,88 @@ class StartOptions(OnDisplay):
         self.assertEqual(self.x.wm_state(win), "Normal")
 
 
+class KeyboardOnly(OnDisplay):
+    """The window used with the keyboard alone."""
+
+    START_BUT = (7, 91, 60, 20)
+
+    def button_pixels(self, img, rect):
+        x, y, w, h = rect
+        return [img.pixel(PAGE_X + x + i, PAGE_Y + y + j) for j in range(h) for i in range(w)]
+
+    def focus_pixels(self, img):
+        """Where focus frames show: the tabs and the Timer page's buttons, not
+        the display, which changes every second."""
+        if img is None or img.width < CLIENT_W or img.height < CLIENT_H:
+            return None
+        tabs = [img.pixel(x, y) for y in range(PAGE_Y) for x in range(CLIENT_W)]
+        return tabs + self.button_pixels(img, (0, CLOSE_BUT[1] - 2, CLIENT_W - 2 * PAGE_X,
+                                               CLOSE_BUT[3] + 4))
+
+    def wait_focus_shown(self, win, rect, unfocused, what):
+        """A button shows the focus by its frame, which it lacks in `unfocused`."""
+        self.wait_for(what, lambda: (lambda img: img is not None and img.width >= CLIENT_W and
+                                     self.button_pixels(img, rect) != unfocused)(
+                                         self.x.grab(win)))
+
+    @keep_evidence
+    def test_space_after_a_start_from_the_set_page_presses_start(self):
+        win = self.start_program()
+        self.wait_for("the window shown", lambda: self.x.wm_state(win) == "Normal")
+        first = self.wait_for("the display", lambda: (lambda img: img if display_colours(img) ==
+                                                      "normal" else None)(self.x.grab(win)))
+        # Qt draws no focus frame before the first key moves the focus.
+        plain_close = self.button_pixels(first, CLOSE_BUT)
+        plain_start = self.button_pixels(first, self.START_BUT)
+
+        # Tab until Close has the focus; each Tab moves a focus frame.
+        img = first
+        for tabs in range(1, 6):
+            before = self.focus_pixels(img)
+            self.x.keys("Tab")
+            img = self.wait_for(f"the focus to move on Tab {tabs}", lambda: (
+                lambda i: i if self.focus_pixels(i) not in (None, before) else None)(
+                    self.x.grab(win)))
+            if self.button_pixels(img, CLOSE_BUT) != plain_close:
+                break
+        else:
+            self.fail("Tab never reached Close")
+        note(f"Close has the focus after {tabs} Tabs")
+        self.x.keys("ctrl+Tab")
+        self.wait_for("the Set page", lambda: display_colours(self.x.grab(win)) == "other")
+        self.x.keys("3", "Return")
+
+        def new_count():
+            value = count_seconds(self.x.icon_name(win))
+            return value if value is not None and value <= 3 * 60 else None
+
+        started = self.wait_for("the new count in the icon name", new_count, interval=0.05,
+                                state=lambda: self.x.icon_name(win))
+        self.wait_for("the Timer page", lambda: display_colours(self.x.grab(win)) == "normal")
+
+        # Space presses Start: the program stays and goes on counting, and
+        # nothing was written, as Close would have done.
+        self.x.keys("space")
+        counts = [started]
+
+        def two_more_counts():
+            value = count_seconds(self.x.icon_name(win))
+            if value is not None and value != counts[-1]:
+                counts.append(value)
+            return len(counts) >= 3
+
+        self.wait_for("two more counts after Space", two_more_counts, interval=0.05,
+                      state=lambda: counts)
+        note(f"counts after the start: {counts}")
+        self.assertEqual(counts, sorted(counts, reverse=True), "the count went up")
+        self.assertIsNone(self.proc.poll(), "the program ended")
+        self.assertFalse(os.path.exists(self.ini), "the settings were written: Close was pressed")
+        self.wait_focus_shown(win, self.START_BUT, plain_start, "Start with the focus")
+
+        self.close_via_button(win)
+        self.assertEqual(self.wait_exit(), 0)
+
+
 class SetPage(OnDisplay):
     """Starting a new count from the Set page."""
 
@@ -660,6 +757,97 @@ class SetPage(OnDisplay):
                                                               b"START TIME=7   \r\n"))
 
 
+class Snapping(OnDisplay):
+    """Screen snapping: the user's moves near the work area's edges snap, the
+    program's own placing never does."""
+
+    # The program takes moves in the first moments after its window appears
+    # (or comes back) for the window manager's placing; user moves come later.
+    PLACED = 1.0
+    # Comfortably longer than a resting move takes to snap.
+    AT_REST = 1.5
+
+    def frame(self, win):
+        return (self.x.geometry(win) or {}).get("frame")
+
+    def move_frame(self, win, x, y):
+        """Moves the frame as the window manager does for a user's drag."""
+        frame = self.x.frame_of(win)
+        self.assertIsNotNone(frame, "no window manager frame")
+        started = time.monotonic()
+        self.x.tool("xdotool", "windowmove", str(frame), str(x), str(y))
+        return started
+
+    def wait_frame(self, win, where, what):
+        return self.wait_for(f"the frame at {where} ({what})", lambda: self.frame(win) == where,
+                             interval=0.02, state=lambda: self.x.geometry(win))
+
+    def assert_stays(self, win, where, what):
+        time.sleep(self.AT_REST)
+        self.assertEqual(self.frame(win), where, what)
+
+    @keep_evidence
+    def test_saved_position_by_the_edge_is_kept(self):
+        win = self.start_program(DEFAULT_INI.replace(b"WINDOW TOP=280", b"WINDOW TOP=4")
+                                 .replace(b"WINDOW LEFT=367", b"WINDOW LEFT=3"))
+        self.wait_for("the window shown", lambda: self.x.wm_state(win) == "Normal")
+        self.assertEqual(self.settled_geometry(win)["frame"], (3, 4))
+        self.assert_stays(win, (3, 4), "the saved start position was snapped")
+
+        self.x.tool("xdotool", "windowminimize", "--sync", str(win))
+        self.wait_for("the window minimised", lambda: self.x.wm_state(win) == "Iconic")
+        self.x.tool("xdotool", "windowactivate", str(win))
+        self.wait_for("the window restored", lambda: self.x.wm_state(win) == "Normal")
+        self.assertEqual(self.settled_geometry(win)["frame"], (3, 4))
+        self.assert_stays(win, (3, 4), "the restored window was snapped")
+
+        self.close_via_button(win)
+        self.assertEqual(self.wait_exit(), 0)
+        self.assertIn(b"WINDOW TOP=4\r\nWINDOW LEFT=3\r\n", self.read_ini())
+
+    @keep_evidence
+    def test_user_moves_snap_to_the_work_area(self):
+        win = self.start_program()
+        self.wait_for("the window shown", lambda: self.x.wm_state(win) == "Normal")
+        geo = self.settled_geometry(win)
+        self.assertEqual(geo["frame"], (367, 280))
+        fw, fh = geo["frame_size"]
+        time.sleep(self.PLACED)
+
+        started = self.move_frame(win, 6, 7)
+        self.wait_frame(win, (0, 0), "snapped from 6,7")
+        note(f"6,7 snapped to 0,0 after {time.monotonic() - started:.3f} s")
+        self.assert_stays(win, (0, 0), "the snapped window moved on")
+
+        self.move_frame(win, 40, 40)
+        self.wait_frame(win, (40, 40), "moved by the user")
+        self.assert_stays(win, (40, 40), "a move away from the edges was snapped")
+
+        # A panel takes the top 30 and the bottom 30 pixels; the screen's own
+        # edges no longer count, the panel's do.
+        note("work area: " + self.x.set_work_area(0, 30, SCREEN_W, SCREEN_H - 60).strip())
+        self.move_frame(win, 5, 3)
+        self.wait_frame(win, (0, 3), "snapped to the left edge only")
+        self.assert_stays(win, (0, 3), "the screen's top edge counted under a panel")
+        bottom = SCREEN_H - 30
+        started = self.move_frame(win, SCREEN_W - fw - 8, bottom - fh + 9)
+        self.wait_frame(win, (SCREEN_W - fw, bottom - fh), "snapped to the panel's corner")
+        note(f"snapped to the work area's corner after {time.monotonic() - started:.3f} s")
+
+        self.close_via_button(win)
+        self.assertEqual(self.wait_exit(), 0)
+        self.assertIn(f"WINDOW TOP={bottom - fh}\r\nWINDOW LEFT={SCREEN_W - fw}\r\n".encode(),
+                      self.read_ini())
+
+
+def unused_display():
+    """A display number no server answers on."""
+    n = 93
+    while (os.path.exists(f"/tmp/.X11-unix/X{n}") or os.path.exists(f"/tmp/.X{n}-lock")):
+        n += 1
+    return f":{n}"
+
+
 class NoDisplay(ProgramCase):
     """Without any display the program cannot start."""
 
@@ -668,6 +856,16 @@ class NoDisplay(ProgramCase):
         res = run([self.exe], timeout=30, env=env)
         self.assertEqual(res.returncode, 1, res.stderr)
         self.assertIn(b"cannot start", res.stderr)
+        self.assertFalse(os.path.exists(self.ini), "a settings file was written")
+
+    def test_display_that_does_not_open(self):
+        # Only the program's own line, none of Qt's advice to reinstall.
+        display = unused_display()
+        res = run([self.exe], timeout=30, env=self.program_env(display))
+        self.assertEqual(res.returncode, 1, res.stderr)
+        self.assertEqual(res.stderr, f"vornic: cannot start: cannot open display {display}\n"
+                         .encode())
+        self.assertEqual(res.stdout, b"")
         self.assertFalse(os.path.exists(self.ini), "a settings file was written")
 
 

@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -164,6 +165,44 @@ TEST_F(HelpFormTest, TextCannotBeEdited)
     QTest::keyClick(HelpForm->Memo1, Qt::Key_Delete);
     QTest::keyClick(HelpForm->Memo1, Qt::Key_Backspace);
     EXPECT_EQ(HelpForm->Memo1->toPlainText(), before);
+}
+
+TEST_F(HelpFormTest, CtrlHomeAndCtrlEndGoToTheStartAndTheEndOfTheText)
+{
+    pressHelp();
+    HelpForm->resize(400, 300);
+    HelpForm->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(HelpForm));
+    QPlainTextEdit* memo = HelpForm->Memo1;
+    memo->setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(memo->hasFocus());
+    QScrollBar* bar = memo->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0) << "the text must be longer than the box";
+    const QString text = memo->toPlainText();
+
+    const struct
+    {
+        double from; // where the view stands before the key, 0 top to 1 bottom
+        Qt::Key key;
+        bool toEnd;
+    } rows[] = {
+        {0.0, Qt::Key_End, true},
+        {0.5, Qt::Key_End, true},
+        {1.0, Qt::Key_Home, false},
+        {0.5, Qt::Key_Home, false},
+    };
+    for (const auto& row : rows) {
+        memo->moveCursor(row.toEnd ? QTextCursor::Start : QTextCursor::End);
+        bar->setValue(qRound(bar->maximum() * row.from));
+        QTest::keyClick(memo, row.key, Qt::ControlModifier);
+        const std::string what =
+            std::string(row.toEnd ? "Ctrl+End" : "Ctrl+Home") + " from " + std::to_string(row.from);
+        EXPECT_EQ(bar->value(), row.toEnd ? bar->maximum() : bar->minimum()) << what;
+        EXPECT_EQ(memo->textCursor().position(),
+                  row.toEnd ? memo->document()->characterCount() - 1 : 0)
+            << what;
+    }
+    EXPECT_EQ(memo->toPlainText(), text);
 }
 
 } // namespace

@@ -1,0 +1,429 @@
+// The main window driven from the keyboard: real key events to the control
+// that has the focus, in a shown and active window.
+
+#include "app/Unit1.h"
+#include "tests/fakes/ProgramTest.h"
+#include "widgets/TMaskEdit.h"
+#include "widgets/TPageControl.h"
+#include "widgets/TRadioGroup.h"
+#include "widgets/TTabSheet.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QTest>
+
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Controls by component name; the tabs go by their page control's name and
+// the radio buttons, which have none, as "RadioGroup1.<item index>".
+QString nameOf(const QWidget* w)
+{
+    if (!w)
+        return QStringLiteral("(no focus)");
+    if (w == Form1->PageControl1->tabBar())
+        return QStringLiteral("PageControl1");
+    for (int i = 0; i < 3; ++i) {
+        if (w == Form1->RadioGroup1->Button(i))
+            return QStringLiteral("RadioGroup1.%1").arg(i);
+    }
+    return w->objectName();
+}
+
+QWidget* control(const QString& name)
+{
+    if (name == QLatin1String("PageControl1"))
+        return Form1->PageControl1->tabBar();
+    if (name.startsWith(QLatin1String("RadioGroup1.")))
+        return Form1->RadioGroup1->Button(name.mid(12).toInt());
+    return Form1->findChild<QWidget*>(name);
+}
+
+struct Key
+{
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+};
+
+// As X11 delivers them.
+const Key Tab{Qt::Key_Tab};
+const Key ShiftTab{Qt::Key_Backtab, Qt::ShiftModifier};
+const Key CtrlTab{Qt::Key_Tab, Qt::ControlModifier};
+const Key CtrlShiftTab{Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier};
+const Key Space{Qt::Key_Space};
+const Key Return{Qt::Key_Return};
+
+QString focused()
+{
+    return nameOf(QApplication::focusWidget());
+}
+
+// Typed as the user types: to whichever control has the focus.
+void press(const Key& k)
+{
+    QWidget* target = QApplication::focusWidget();
+    QTest::keyClick(target ? target : Form1, k.key, k.modifiers);
+}
+
+void type(const QString& text)
+{
+    for (const QChar c : text)
+        press({Qt::Key(c.unicode())});
+}
+
+void focus(const QString& name)
+{
+    control(name)->setFocus(Qt::OtherFocusReason);
+}
+
+// As the user picks its tab.
+void pickPage(TTabSheet* page)
+{
+    Form1->PageControl1->setCurrentWidget(page);
+}
+
+// The tick that counts to zero runs the alarm's first step.
+void alarm()
+{
+    CountSeconds = 1;
+    Form1->Timer1Timer(Form1->Timer1);
+}
+
+// Shown and active, so that focus changes really happen. Ticks come only
+// from the test, not from waiting for the window.
+void showActive()
+{
+    Form1->Timer1->stop();
+    Form1->show();
+    Form1->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form1));
+}
+
+class KeyboardTest : public ProgramTest
+{
+protected:
+    void SetUp() override
+    {
+        ProgramTest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(showActive());
+    }
+};
+
+// ---------------------------------------------------------------------------
+// Tab order on every page, both ways, the tabs included.
+
+struct PageOrder
+{
+    const char* page;
+    std::vector<const char*> order; // from the tabs, as Tab runs
+};
+
+void PrintTo(const PageOrder& p, std::ostream* os)
+{
+    *os << p.page;
+}
+
+class TabOrderTest : public KeyboardTest, public ::testing::WithParamInterface<PageOrder>
+{
+};
+
+TEST_P(TabOrderTest, TabRunsTheLaidOutOrderRoundAndShiftTabTheExactReverse)
+{
+    const PageOrder& p = GetParam();
+    pickPage(Form1->findChild<TTabSheet*>(QString::fromLatin1(p.page)));
+    const int n = int(p.order.size());
+    auto at = [&](int i) { return QString::fromLatin1(p.order[((i % n) + n) % n]); };
+
+    // Single steps from every control.
+    for (int i = 0; i < n; ++i) {
+        for (const Key& k : {Tab, ShiftTab}) {
+            focus(at(i));
+            ASSERT_EQ(focused(), at(i));
+            press(k);
+            EXPECT_EQ(focused(), at(k.key == Qt::Key_Tab ? i + 1 : i - 1))
+                << "from " << at(i).toStdString() << (k.key == Qt::Key_Tab ? " Tab" : " Shift+Tab");
+        }
+    }
+    // Once round each way without help, from the tabs.
+    focus(at(0));
+    for (int i = 1; i <= n; ++i) {
+        press(Tab);
+        EXPECT_EQ(focused(), at(i)) << "Tab number " << i;
+    }
+    for (int i = 1; i <= n; ++i) {
+        press(ShiftTab);
+        EXPECT_EQ(focused(), at(-i)) << "Shift+Tab number " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryPage, TabOrderTest,
+    ::testing::Values(PageOrder{"TabSheet1", {"PageControl1", "Start", "Stop", "CloseBut"}},
+                      PageOrder{"TabSheet2",
+                                {"PageControl1", "AlarmOn", "StartRunning", "StartMinimized",
+                                 "RadioGroup1.0", "SetTime", "StartNew"}},
+                      PageOrder{"TabSheet4",
+                                {"PageControl1", "SetWav", "Button1", "Test", "UseWavFile"}},
+                      // Labels, the image and the speed buttons take no focus.
+                      PageOrder{"TabSheet3", {"PageControl1"}}),
+    [](const auto& info) { return std::string(info.param.page); });
+
+// ---------------------------------------------------------------------------
+// The radio group: one stop, on the selected item; arrows move the selection.
+
+struct Selection
+{
+    const char* name;
+    std::function<void()> make;
+    int selected;
+};
+
+void PrintTo(const Selection& s, std::ostream* os)
+{
+    *os << s.name;
+}
+
+class RadioGroupTabTest : public KeyboardTest, public ::testing::WithParamInterface<Selection>
+{
+};
+
+TEST_P(RadioGroupTabTest, TabIntoTheGroupLandsOnTheSelectedItemSoSpaceChangesNothing)
+{
+    const Selection& s = GetParam();
+    pickPage(Form1->TabSheet2);
+    s.make();
+    ASSERT_EQ(Form1->RadioGroup1->ItemIndex(), s.selected);
+    const QString item = QStringLiteral("RadioGroup1.%1").arg(s.selected);
+
+    focus(QStringLiteral("StartMinimized"));
+    press(Tab);
+    EXPECT_EQ(focused(), item) << "Tab";
+    press(Space);
+    EXPECT_EQ(Form1->RadioGroup1->ItemIndex(), s.selected);
+
+    focus(QStringLiteral("SetTime"));
+    press(ShiftTab);
+    EXPECT_EQ(focused(), item) << "Shift+Tab";
+    press(Space);
+    EXPECT_EQ(Form1->RadioGroup1->ItemIndex(), s.selected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    HoweverSelected, RadioGroupTabTest,
+    ::testing::Values(
+        Selection{"AsLaidOut", [] {}, 0},
+        Selection{"ByTheProgram", [] { Form1->RadioGroup1->setItemIndex(2); }, 2},
+        Selection{"ByAClick",
+                  [] { QTest::mouseClick(Form1->RadioGroup1->Button(1), Qt::LeftButton); }, 1},
+        Selection{"ByArrowKeys",
+                  [] {
+                      focus(QStringLiteral("RadioGroup1.0"));
+                      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+                      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+                  },
+                  2},
+        // Qt keeps the stop on the item that last had the focus.
+        Selection{"ByTheProgramAfterTheUsersPick",
+                  [] {
+                      focus(QStringLiteral("RadioGroup1.0"));
+                      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+                      focus(QStringLiteral("SetTime"));
+                      Form1->RadioGroup1->setItemIndex(0);
+                  },
+                  0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(KeyboardTest, WithNothingSelectedTabReachesTheGroupAtItsFirstItem)
+{
+    pickPage(Form1->TabSheet2);
+    Form1->RadioGroup1->setItemIndex(-1);
+    focus(QStringLiteral("StartMinimized"));
+    press(Tab);
+    EXPECT_EQ(focused(), QStringLiteral("RadioGroup1.0"));
+    press(Tab);
+    EXPECT_EQ(focused(), QStringLiteral("SetTime"));
+}
+
+TEST_F(KeyboardTest, ArrowKeysSelectTheNeighbourWrappingRound)
+{
+    const struct
+    {
+        int from;
+        Qt::Key key;
+        int to;
+    } rows[] = {
+        {0, Qt::Key_Down, 1}, {1, Qt::Key_Down, 2}, {2, Qt::Key_Down, 0},  {0, Qt::Key_Up, 2},
+        {2, Qt::Key_Up, 1},   {1, Qt::Key_Up, 0},   {0, Qt::Key_Right, 1}, {0, Qt::Key_Left, 2},
+    };
+    pickPage(Form1->TabSheet2);
+    for (const auto& row : rows) {
+        Form1->RadioGroup1->setItemIndex(row.from);
+        focus(QStringLiteral("RadioGroup1.%1").arg(row.from));
+        press({row.key});
+        const QString what = QStringLiteral("from %1 key %2").arg(row.from).arg(int(row.key));
+        EXPECT_EQ(Form1->RadioGroup1->ItemIndex(), row.to) << what.toStdString();
+        EXPECT_EQ(focused(), QStringLiteral("RadioGroup1.%1").arg(row.to)) << what.toStdString();
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Focus when the program brings a page to the front.
+
+struct PageToFront
+{
+    const char* name;
+    std::function<void()> steps;
+    const char* focus;
+};
+
+void PrintTo(const PageToFront& p, std::ostream* os)
+{
+    *os << p.name;
+}
+
+class PageToFrontTest : public KeyboardTest, public ::testing::WithParamInterface<PageToFront>
+{
+};
+
+TEST_P(PageToFrontTest, FocusGoesToTheFirstControlOfTheNewPageUnlessAlreadyOnIt)
+{
+    GetParam().steps();
+    EXPECT_EQ(focused(), QString::fromLatin1(GetParam().focus));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PageToFrontTest,
+    ::testing::Values(PageToFront{"EnterInTheMinutesField",
+                                  [] {
+                                      pickPage(Form1->TabSheet2);
+                                      type(QStringLiteral("3"));
+                                      press(Return);
+                                  },
+                                  "Start"},
+                      PageToFront{"SpaceOnTheSetPagesStart",
+                                  [] {
+                                      pickPage(Form1->TabSheet2);
+                                      focus(QStringLiteral("StartNew"));
+                                      press(Space);
+                                  },
+                                  "Start"},
+                      // Qt alone would give the focus back to Close.
+                      PageToFront{"StartAfterCloseHadTheFocus",
+                                  [] {
+                                      focus(QStringLiteral("CloseBut"));
+                                      press(CtrlTab);
+                                      type(QStringLiteral("3"));
+                                      press(Return);
+                                  },
+                                  "Start"},
+                      PageToFront{"AlarmFromTheAlarmPage",
+                                  [] {
+                                      pickPage(Form1->TabSheet4);
+                                      focus(QStringLiteral("Test"));
+                                      alarm();
+                                  },
+                                  "Start"},
+                      PageToFront{"AlarmWhileTheSetPagesTabsHaveTheFocus",
+                                  [] {
+                                      pickPage(Form1->TabSheet2);
+                                      focus(QStringLiteral("PageControl1"));
+                                      alarm();
+                                  },
+                                  "Start"},
+                      PageToFront{"AlarmWithTheTimerPageInFrontLeavesTheFocus",
+                                  [] {
+                                      focus(QStringLiteral("Stop"));
+                                      alarm();
+                                  },
+                                  "Stop"},
+                      // Picking a tab keeps Qt's way: the page's last focused control.
+                      PageToFront{"UserPickingTheTimerPageAgain",
+                                  [] {
+                                      focus(QStringLiteral("CloseBut"));
+                                      press(CtrlTab);
+                                      press(CtrlShiftTab);
+                                  },
+                                  "CloseBut"},
+                      PageToFront{"UserPickingTheSetPage",
+                                  [] {
+                                      focus(QStringLiteral("CloseBut"));
+                                      press(CtrlTab);
+                                  },
+                                  "SetTime"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The count is lost to one key press if Space reaches Close.
+TEST_F(KeyboardTest, SpaceAfterAStartFromTheSetPagePressesStartNotClose)
+{
+    focus(QStringLiteral("PageControl1"));
+    for (int i = 0; i < 3; ++i)
+        press(Tab);
+    ASSERT_EQ(focused(), QStringLiteral("CloseBut"));
+    press(CtrlTab);
+    ASSERT_EQ(Form1->PageControl1->ActivePage(), Form1->TabSheet2);
+    ASSERT_EQ(focused(), QStringLiteral("SetTime"));
+    type(QStringLiteral("3"));
+    press(Return);
+    EXPECT_EQ(Form1->PageControl1->ActivePage(), Form1->TabSheet1);
+    EXPECT_EQ(CountSeconds, 180);
+
+    Running = false; // so that the press shows
+    press(Space);
+    EXPECT_TRUE(Running);
+    EXPECT_TRUE(Form1->isVisible());
+    EXPECT_FALSE(QFile::exists(fakes().settingsPath())) << "the close handler ran";
+}
+
+TEST_F(KeyboardTest, InAnInactiveWindowTheFirstControlGetsTheFocusOnActivation)
+{
+    // Close had the Timer page's focus last.
+    focus(QStringLiteral("CloseBut"));
+    press(CtrlTab);
+    ASSERT_EQ(focused(), QStringLiteral("SetTime"));
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+
+    alarm();
+    EXPECT_EQ(Form1->PageControl1->ActivePage(), Form1->TabSheet1);
+    EXPECT_EQ(nameOf(Form1->focusWidget()), QStringLiteral("Start"));
+    EXPECT_FALSE(Form1->Start->hasFocus());
+
+    Form1->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form1));
+    EXPECT_EQ(focused(), QStringLiteral("Start"));
+}
+
+TEST_F(KeyboardTest, AtStartTheFrontPagesFirstControlHasTheFocus)
+{
+    const struct
+    {
+        const char* settings;
+        const char* focus;
+    } rows[] = {
+        {"", "Start"},
+        // The Set page's show handler puts the focus into the minutes field.
+        {"START RUNNING=NO\r\n", "SetTime"},
+    };
+    for (const auto& row : rows) {
+        program.reset();
+        program = std::make_unique<FakeProgram>([&](FakePlatform& p) {
+            QFile f(p.settingsPath());
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray("[SETTINGS]\r\n") + row.settings);
+        });
+        ASSERT_NO_FATAL_FAILURE(showActive());
+        EXPECT_EQ(focused(), QString::fromLatin1(row.focus)) << row.settings;
+    }
+}
+
+} // namespace

@@ -2,29 +2,21 @@
 
 #include "platform/FileExists.h"
 
-QString FileSearch(const QString& name, const QString& dirList)
+QString FileSearch(const QString& name, const QStringList& dirs)
 {
     if (FileExists(name))
         return name;
-    const QChar separator = QLatin1Char(';');
-    qsizetype pos = 0;
-    const qsizetype length = dirList.size();
-    while (true) {
-        while (pos < length && dirList.at(pos) == separator)
-            ++pos;
-        if (pos >= length)
-            return QString();
-        qsizetype end = dirList.indexOf(separator, pos);
-        if (end < 0)
-            end = length;
-        QString candidate = dirList.mid(pos, end - pos);
-        pos = end;
+    for (const QString& dir : dirs) {
+        if (dir.isEmpty())
+            continue;
+        QString candidate = dir;
         if (!candidate.endsWith(QLatin1Char('/')))
             candidate += QLatin1Char('/');
         candidate += name;
         if (FileExists(candidate))
             return candidate;
     }
+    return QString();
 }
 
 QString ExtractFileName(const QString& path)

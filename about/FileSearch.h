@@ -1,11 +1,13 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
-// The run-time library's file search: the name itself, then each entry of a
-// ";"-separated directory list with the name appended, until one is a file
-// (a directory never counts). Returns the name found, or an empty string.
-QString FileSearch(const QString& name, const QString& dirList);
+// The run-time library's file search: the name itself, then each folder of
+// the list with the name appended, until one is a file (a directory never
+// counts). An empty entry is skipped; any other is one folder whatever
+// characters its name holds. Returns the name found, or an empty string.
+QString FileSearch(const QString& name, const QStringList& dirs);
 
 // The file-name part of a path: the text after its last "/", or the whole
 // name where it has none.

@@ -25,7 +25,7 @@ void TForm1::ShowHelp(QObject* Sender)
     Q_UNUSED(Sender);
     const QString helpFile = Application->HelpFile();
     if (!FileExists(helpFile) &&
-        FileSearch(ExtractFileName(helpFile), QDir::currentPath()).isEmpty()) {
+        FileSearch(ExtractFileName(helpFile), {QDir::currentPath()}).isEmpty()) {
         HelpForm->show();
         HelpForm->raise();
         HelpForm->activateWindow();

@@ -1,5 +1,6 @@
 #include "app/TApplication.h"
 
+#include "platform/CanberraSound.h"
 #include "platform/IMessageBox.h"
 #include "platform/Platform.h"
 #include "widgets/TForm.h"
@@ -8,19 +9,22 @@
 #include <QEvent>
 #include <QFont>
 #include <QFontDatabase>
-#include <QPointer>
 #include <QHash>
+#include <QPointer>
 
 TApplication* Application = nullptr;
 
-TApplication::TApplication()
+TApplication::TApplication() : m_sound(std::make_unique<CanberraSound>())
 {
     Application = this;
+    Platform::setApplicationSound(m_sound.get());
 }
 
 TApplication::~TApplication()
 {
     DestroyForms();
+    Platform::setApplicationSound(nullptr);
+    m_sound.reset();
     if (Application == this)
         Application = nullptr;
 }

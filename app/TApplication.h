@@ -4,7 +4,9 @@
 #include <QString>
 
 #include <exception>
+#include <memory>
 
+class ISound;
 class TForm;
 
 // The application object: title (the taskbar text), help-file name, main
@@ -68,6 +70,8 @@ private:
     QString m_title;
     QString m_helpFile;
     TForm* m_mainForm = nullptr;
+    // The sound service ends with the application object, before Qt does.
+    std::unique_ptr<ISound> m_sound;
 };
 
 extern TApplication* Application;

@@ -1,68 +1,130 @@
 #include "platform/CanberraSound.h"
 
 #include <QApplication>
-#include <QFile>
-#include <QFileInfo>
 #include <QMetaObject>
 
 #include <canberra.h>
 #include <dlfcn.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <condition_variable>
+#include <cstdlib>
+#include <deque>
+#include <mutex>
+#include <type_traits>
+
+// The table holds the library's own signatures (unevaluated: no link to it).
+static_assert(sizeof(CanberraSound::Library{&ca_context_create, &ca_context_change_props,
+                                            &ca_context_open, &ca_context_play,
+                                            &ca_context_destroy}) > 0);
+// A worker left behind at exit may still read the table after static destruction.
+static_assert(std::is_trivially_destructible_v<CanberraSound::Library>);
+
+struct CanberraSound::State
+{
+    std::mutex mutex;
+    std::condition_variable wake;  // a request, or the stop
+    std::condition_variable ended; // the worker is done
+    std::deque<Request> queue;
+    bool stopping = false;
+    bool abandoned = false; // the service went without waiting for the worker
+    bool done = false;
+    LibraryLoader load;
+    std::function<void()> fallbackBeep;
+    QObject* beepTarget = nullptr; // cleared before the object goes
+};
 
 namespace {
 
 // libcanberra and the codecs it brings are loaded on the first sound, not at
 // start-up, where they would cost several milliseconds for nothing.
-struct Canberra
+bool loadLibrary(CanberraSound::Library& api)
 {
-    decltype(&ca_context_create) create = nullptr;
-    decltype(&ca_context_change_props) changeProps = nullptr;
-    decltype(&ca_context_open) open = nullptr;
-    decltype(&ca_context_play) play = nullptr;
-    decltype(&ca_context_destroy) destroy = nullptr;
-
-    bool load()
-    {
-        void* library = ::dlopen("libcanberra.so.0", RTLD_NOW | RTLD_LOCAL);
-        if (!library)
-            return false;
-        create = reinterpret_cast<decltype(create)>(::dlsym(library, "ca_context_create"));
-        changeProps =
-            reinterpret_cast<decltype(changeProps)>(::dlsym(library, "ca_context_change_props"));
-        open = reinterpret_cast<decltype(open)>(::dlsym(library, "ca_context_open"));
-        play = reinterpret_cast<decltype(play)>(::dlsym(library, "ca_context_play"));
-        destroy = reinterpret_cast<decltype(destroy)>(::dlsym(library, "ca_context_destroy"));
-        return create && changeProps && open && play && destroy;
-    }
-};
-
-// Worker thread only.
-Canberra& canberra()
-{
-    static Canberra api;
-    return api;
+    void* library = ::dlopen("libcanberra.so.0", RTLD_NOW | RTLD_LOCAL);
+    if (!library)
+        return false;
+    api.create = reinterpret_cast<decltype(api.create)>(::dlsym(library, "ca_context_create"));
+    api.changeProps =
+        reinterpret_cast<decltype(api.changeProps)>(::dlsym(library, "ca_context_change_props"));
+    api.open = reinterpret_cast<decltype(api.open)>(::dlsym(library, "ca_context_open"));
+    api.play = reinterpret_cast<decltype(api.play)>(::dlsym(library, "ca_context_play"));
+    api.destroy = reinterpret_cast<decltype(api.destroy)>(::dlsym(library, "ca_context_destroy"));
+    return api.create && api.changeProps && api.open && api.play && api.destroy;
 }
 
-void fallbackBeep()
+ca_context* openContext(const CanberraSound::Library& api)
 {
-    // QApplication::beep must run on the GUI thread.
-    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
-        QMetaObject::invokeMethod(
-            app, [] { QApplication::beep(); }, Qt::QueuedConnection);
+    ca_context* context = nullptr;
+    if (api.create(&context) != CA_SUCCESS)
+        return nullptr;
+    api.changeProps(context, CA_PROP_APPLICATION_NAME, "Vornic", CA_PROP_APPLICATION_ID, "vornic",
+                    nullptr);
+    if (api.open(context) != CA_SUCCESS) {
+        api.destroy(context);
+        return nullptr;
+    }
+    return context;
+}
+
+void beepOnGuiThread()
+{
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+        QApplication::beep();
+}
+
+// The worker opens the file later, perhaps after the working folder changed.
+QByteArray absoluteName(const QByteArray& name)
+{
+    if (name.startsWith('/'))
+        return name;
+    char* cwd = ::getcwd(nullptr, 0);
+    if (!cwd)
+        return name;
+    QByteArray path(cwd);
+    std::free(cwd);
+    if (!path.endsWith('/'))
+        path += '/';
+    return path + name;
 }
 
 } // namespace
 
-CanberraSound::CanberraSound() = default;
+const CanberraSound::Library* CanberraSound::systemLibrary()
+{
+    static std::once_flag once;
+    static Library library;
+    static bool loaded = false;
+    std::call_once(once, [] { loaded = loadLibrary(library); });
+    return loaded ? &library : nullptr;
+}
+
+CanberraSound::CanberraSound(LibraryLoader load, std::function<void()> fallbackBeep)
+    : m_state(std::make_shared<State>())
+{
+    m_state->load = std::move(load);
+    m_state->fallbackBeep = fallbackBeep ? std::move(fallbackBeep) : &beepOnGuiThread;
+    m_state->beepTarget = &m_beepTarget;
+}
 
 CanberraSound::~CanberraSound()
 {
-    {
-        std::lock_guard lock(m_mutex);
-        m_stopping = true;
-    }
-    m_wake.notify_all();
-    if (m_worker.joinable())
+    std::unique_lock lock(m_state->mutex);
+    m_state->stopping = true;
+    m_state->queue.clear();
+    m_state->beepTarget = nullptr;
+    m_state->wake.notify_all();
+    if (!m_worker.joinable())
+        return;
+    // A worker stuck in a read that never ends must not keep the program
+    // from ending; it keeps the shared state alive on its own.
+    const bool done = m_state->ended.wait_for(lock, kStopWait, [this] { return m_state->done; });
+    m_state->abandoned = !done;
+    lock.unlock();
+    if (done)
         m_worker.join();
+    else
+        m_worker.detach();
 }
 
 void CanberraSound::MessageBeep()
@@ -70,78 +132,72 @@ void CanberraSound::MessageBeep()
     post({true, {}});
 }
 
-void CanberraSound::PlaySoundAsync(const QString& fileName)
+void CanberraSound::PlaySoundAsync(const QByteArray& nativeFileName)
 {
     // Only regular files are handed on: a FIFO or device would block the
     // reader, and a file that cannot be played is silence anyway.
-    const QFileInfo info(fileName);
-    if (!info.isFile() || !info.isReadable())
+    if (nativeFileName.isEmpty() || nativeFileName.contains('\0'))
         return;
-    post({false, QFile::encodeName(info.absoluteFilePath())});
+    struct stat st{};
+    if (::stat(nativeFileName.constData(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        ::access(nativeFileName.constData(), R_OK) != 0)
+        return;
+    post({false, absoluteName(nativeFileName)});
 }
 
 void CanberraSound::post(Request request)
 {
     {
-        std::lock_guard lock(m_mutex);
+        std::lock_guard lock(m_state->mutex);
         // An alarm that outruns the sound service must not pile up requests.
-        if (m_queue.size() >= 8)
+        if (m_state->queue.size() >= 8)
             return;
-        m_queue.push_back(std::move(request));
+        m_state->queue.push_back(std::move(request));
         if (!m_worker.joinable())
-            m_worker = std::thread([this] { run(); });
+            m_worker = std::thread([state = m_state] { run(state); });
     }
-    m_wake.notify_one();
+    m_state->wake.notify_one();
 }
 
-void CanberraSound::run()
+void CanberraSound::run(const std::shared_ptr<State>& state)
 {
+    const Library* api = nullptr;
+    ca_context* context = nullptr;
+    bool tried = false;
+    std::unique_lock lock(state->mutex);
     for (;;) {
-        Request request;
-        {
-            std::unique_lock lock(m_mutex);
-            m_wake.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
-            if (m_stopping)
-                break;
-            request = std::move(m_queue.front());
-            m_queue.pop_front();
+        state->wake.wait(lock, [&] { return state->stopping || !state->queue.empty(); });
+        if (state->stopping)
+            break;
+        const Request request = std::move(state->queue.front());
+        state->queue.pop_front();
+        lock.unlock();
+        if (!tried) {
+            tried = true;
+            api = state->load ? state->load() : nullptr;
+            context = api ? openContext(*api) : nullptr;
         }
-        play(request);
-    }
-    if (m_context)
-        canberra().destroy(m_context);
-    m_context = nullptr;
-}
-
-void CanberraSound::play(const Request& request)
-{
-    if (!m_context && !m_contextFailed) {
-        Canberra& api = canberra();
-        if (!api.load() || api.create(&m_context) != CA_SUCCESS) {
-            m_context = nullptr;
-        } else {
-            api.changeProps(m_context, CA_PROP_APPLICATION_NAME, "Vornic", CA_PROP_APPLICATION_ID,
-                            "vornic", nullptr);
-            if (api.open(m_context) != CA_SUCCESS) {
-                api.destroy(m_context);
-                m_context = nullptr;
-            }
+        int result = CA_ERROR_NOTAVAILABLE;
+        if (context && request.beep) {
+            result = api->play(context, 0, CA_PROP_EVENT_ID, "bell", CA_PROP_EVENT_DESCRIPTION,
+                               "Vornic alarm", nullptr);
+        } else if (context) {
+            result = api->play(context, 1, CA_PROP_MEDIA_FILENAME, request.fileName.constData(),
+                               nullptr);
         }
-        m_contextFailed = m_context == nullptr;
+        lock.lock();
+        // The beep itself must run on the GUI thread.
+        if (result != CA_SUCCESS && request.beep && state->beepTarget)
+            QMetaObject::invokeMethod(state->beepTarget, state->fallbackBeep,
+                                      Qt::QueuedConnection);
     }
-    if (!m_context) {
-        if (request.beep)
-            fallbackBeep();
-        return;
+    // A worker that was let go leaves the library alone: the program may be
+    // ending around it.
+    if (context && !state->abandoned) {
+        lock.unlock();
+        api->destroy(context);
+        lock.lock();
     }
-    int result = CA_SUCCESS;
-    if (request.beep) {
-        result = canberra().play(m_context, 0, CA_PROP_EVENT_ID, "bell", CA_PROP_EVENT_DESCRIPTION,
-                                 "Vornic alarm", nullptr);
-    } else {
-        result = canberra().play(m_context, 1, CA_PROP_MEDIA_FILENAME, request.fileName.constData(),
-                                 nullptr);
-    }
-    if (result != CA_SUCCESS && request.beep)
-        fallbackBeep();
+    state->done = true;
+    state->ended.notify_all();
 }

@@ -2,9 +2,12 @@
 
 #include "platform/ISound.h"
 
-#include <condition_variable>
-#include <deque>
-#include <mutex>
+#include <QObject>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
 #include <thread>
 
 struct ca_context;
@@ -14,30 +17,52 @@ struct ca_context;
 // worker thread that sleeps until asked, so opening a slow device never holds
 // up the tick. Without a service the beep falls back to the X bell and WAV
 // files stay silent.
+//
+// Made and used on the GUI thread, which also runs the fallback beep. The
+// worker shares its state with the service, so a worker stuck in the library
+// (a WAV file on a hung mount) can be left behind when the service goes.
 class CanberraSound : public ISound
 {
 public:
-    CanberraSound();
+    // The library's entry points, with its own signatures.
+    struct Library
+    {
+        int (*create)(ca_context** c) = nullptr;
+        int (*changeProps)(ca_context* c, ...) = nullptr;
+        int (*open)(ca_context* c) = nullptr;
+        int (*play)(ca_context* c, std::uint32_t id, ...) = nullptr;
+        int (*destroy)(ca_context* c) = nullptr;
+    };
+    // Called on the worker at the first sound; nullptr when there is no library.
+    using LibraryLoader = std::function<const Library*()>;
+
+    // The system's libcanberra, loaded once whichever thread asks first.
+    static const Library* systemLibrary();
+
+    // How long the destructor waits for the worker before it lets it go.
+    static constexpr std::chrono::milliseconds kStopWait{200};
+
+    explicit CanberraSound(LibraryLoader load = &CanberraSound::systemLibrary,
+                           std::function<void()> fallbackBeep = {});
     ~CanberraSound() override;
+    CanberraSound(const CanberraSound&) = delete;
+    CanberraSound& operator=(const CanberraSound&) = delete;
 
     void MessageBeep() override;
-    void PlaySoundAsync(const QString& fileName) override;
+    void PlaySoundAsync(const QByteArray& nativeFileName) override;
 
 private:
+    struct State;
     struct Request
     {
         bool beep = false;
         QByteArray fileName;
     };
     void post(Request request);
-    void run();
-    void play(const Request& request);
+    static void run(const std::shared_ptr<State>& state);
 
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    std::deque<Request> m_queue;
-    bool m_stopping = false;
-    ca_context* m_context = nullptr; // worker thread only
-    bool m_contextFailed = false;    // worker thread only
+    std::shared_ptr<State> m_state;
     std::thread m_worker;
+    // Lives on the GUI thread; the worker posts the fallback beep to it.
+    QObject m_beepTarget;
 };

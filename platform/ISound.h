@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QString>
+#include <QByteArray>
 
 // The system's sounds. Both calls return at once; playing goes on in the
 // background and failures stay silent.
@@ -10,6 +10,7 @@ public:
     virtual ~ISound() = default;
     // The system's default beep.
     virtual void MessageBeep() = 0;
-    // Starts playing a WAV file once, asynchronously.
-    virtual void PlaySoundAsync(const QString& fileName) = 0;
+    // Starts playing a WAV file once, asynchronously. The name is the file
+    // system's own bytes, so a name in any encoding reaches the file.
+    virtual void PlaySoundAsync(const QByteArray& nativeFileName) = 0;
 };

@@ -1,6 +1,6 @@
 #include "platform/Platform.h"
 
-#include "platform/CanberraSound.h"
+#include "platform/ISound.h"
 #include "platform/ChmHelpViewer.h"
 #include "platform/DesktopUrlOpener.h"
 #include "platform/ProcessExecutablePath.h"
@@ -12,6 +12,7 @@
 namespace {
 
 ISound* g_sound = nullptr;
+ISound* g_applicationSound = nullptr;
 IClock* g_clock = nullptr;
 ITimeLocale* g_timeLocale = nullptr;
 IUrlOpener* g_urlOpener = nullptr;
@@ -30,11 +31,21 @@ template <class Real, class Interface> Interface& serviceOr(Interface* replaceme
     return real;
 }
 
+// Before and after the application object there is nobody to hear a sound,
+// and no worker thread to end at exit.
+struct SilentSound : ISound
+{
+    void MessageBeep() override {}
+    void PlaySoundAsync(const QByteArray&) override {}
+};
+
 } // namespace
 
 ISound& Platform::sound()
 {
-    return serviceOr<CanberraSound>(g_sound);
+    if (g_sound)
+        return *g_sound;
+    return serviceOr<SilentSound>(g_applicationSound);
 }
 IClock& Platform::clock()
 {
@@ -68,6 +79,10 @@ IMessageBox& Platform::messageBox()
 void Platform::setSound(ISound* s)
 {
     g_sound = s;
+}
+void Platform::setApplicationSound(ISound* s)
+{
+    g_applicationSound = s;
 }
 void Platform::setClock(IClock* c)
 {

@@ -15,6 +15,8 @@ class IMessageBox;
 class Platform
 {
 public:
+    // A replacement, else the application object's own service; silence
+    // while there is neither.
     static ISound& sound();
     static IClock& clock();
     static ITimeLocale& timeLocale();
@@ -33,4 +35,8 @@ public:
     static void setExecutablePath(IExecutablePath* e);
     static void setFileDialog(IFileDialog* f);
     static void setMessageBox(IMessageBox* m);
+
+    // The application object's sound service, for the object's life; a
+    // replacement set with setSound takes precedence.
+    static void setApplicationSound(ISound* s);
 };

@@ -6,4 +6,5 @@ class QtMessageBox : public IMessageBox
 {
 public:
     void showError(QWidget* parent, const QString& caption, const QString& text) override;
+    void showWarning(QWidget* parent, const QString& caption, const QString& text) override;
 };

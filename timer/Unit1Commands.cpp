@@ -3,9 +3,11 @@
 #include "app/TApplication.h"
 #include "app/Unit1.h"
 #include "platform/FileExists.h"
+#include "platform/IMessageBox.h"
 #include "platform/ISound.h"
 #include "platform/Platform.h"
 #include "timer/StrToInt.h"
+#include "widgets/TFileNameEdit.h"
 #include "widgets/TLabel.h"
 #include "widgets/TMaskEdit.h"
 #include "widgets/TOpenDialog.h"
@@ -77,6 +79,15 @@ void TForm1::Button1Click(QObject* Sender)
     const QString name = OpenDialog1->FileName;
     if (!FileExists(name))
         return;
+    // The settings file keeps the name on one line; such a name would come
+    // back as another one.
+    if (TFileNameEdit::holdsLineBreak(name)) {
+        Platform::messageBox().showWarning(
+            this, Application ? Application->Title() : QString(),
+            QStringLiteral("The name of this file holds a line break, which the settings file "
+                           "cannot keep. Rename the file, or choose another one."));
+        return;
+    }
     SetWav->setText(name);
     UseWavFile->setChecked(true);
 }
@@ -84,7 +95,7 @@ void TForm1::Button1Click(QObject* Sender)
 void TForm1::TestClick(QObject* Sender)
 {
     Q_UNUSED(Sender);
-    const QString name = SetWav->text();
+    const QByteArray name = SetWav->nativeText();
     if (FileExists(name))
         Platform::sound().PlaySoundAsync(name);
 }

@@ -9,6 +9,7 @@
 #include "platform/Platform.h"
 #include "timer/DisplayText.h"
 #include "timer/TimeTexts.h"
+#include "widgets/TFileNameEdit.h"
 #include "widgets/TLabel.h"
 #include "widgets/TRadioGroup.h"
 #include "widgets/TTabSheet.h"
@@ -94,7 +95,7 @@ void TForm1::Timer1Timer(QObject* Sender)
         Label1->setColor(Qt::black);
     }
     if (UseWavFile->isChecked()) {
-        const QString name = SetWav->text();
+        const QByteArray name = SetWav->nativeText();
         if (!FileExists(name))
             Platform::sound().MessageBeep();
         else if (AlarmTicks == 0)

@@ -1,34 +1,326 @@
 #include "platform/CanberraSound.h"
+#include "tests/about/help/WorkingDirectory.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QTest>
+
+#include <canberra.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <condition_variable>
+#include <cstdarg>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 namespace {
+
+using namespace std::chrono_literals;
+
+// What the fake library was asked, and a gate that can hold its play call.
+struct FakeLibraryLog
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<std::string> played; // file names, or "event:<id>"
+    int destroyed = 0;
+    int openResult = CA_SUCCESS;
+    int playResult = CA_SUCCESS;
+    bool holdPlay = false;
+    bool inPlay = false;
+
+    void reset()
+    {
+        std::lock_guard lock(mutex);
+        played.clear();
+        destroyed = 0;
+        openResult = playResult = CA_SUCCESS;
+        holdPlay = inPlay = false;
+    }
+    template <class Predicate> bool waitFor(Predicate done)
+    {
+        std::unique_lock lock(mutex);
+        return changed.wait_for(lock, 30s, done);
+    }
+    void release()
+    {
+        std::lock_guard lock(mutex);
+        holdPlay = false;
+        changed.notify_all();
+    }
+};
+
+// Never destroyed: a worker that the service let go may still be in it at exit.
+FakeLibraryLog& fakeLog()
+{
+    static auto* log = new FakeLibraryLog;
+    return *log;
+}
+
+ca_context* fakeContext()
+{
+    static int context;
+    return reinterpret_cast<ca_context*>(&context);
+}
+
+int fakeCreate(ca_context** c)
+{
+    *c = fakeContext();
+    return CA_SUCCESS;
+}
+
+int fakeChangeProps(ca_context*, ...)
+{
+    return CA_SUCCESS;
+}
+
+int fakeOpen(ca_context*)
+{
+    std::lock_guard lock(fakeLog().mutex);
+    return fakeLog().openResult;
+}
+
+int fakePlay(ca_context*, std::uint32_t id, ...)
+{
+    va_list args;
+    va_start(args, id);
+    std::string what;
+    while (const char* key = va_arg(args, const char*)) {
+        const char* value = va_arg(args, const char*);
+        if (std::strcmp(key, CA_PROP_MEDIA_FILENAME) == 0)
+            what = value;
+        else if (std::strcmp(key, CA_PROP_EVENT_ID) == 0)
+            what = std::string("event:") + value;
+    }
+    va_end(args);
+    FakeLibraryLog& log = fakeLog();
+    std::unique_lock lock(log.mutex);
+    log.played.push_back(what);
+    log.inPlay = true;
+    log.changed.notify_all();
+    log.changed.wait(lock, [&] { return !log.holdPlay; });
+    log.inPlay = false;
+    log.changed.notify_all();
+    return log.playResult;
+}
+
+int fakeDestroy(ca_context*)
+{
+    std::lock_guard lock(fakeLog().mutex);
+    ++fakeLog().destroyed;
+    fakeLog().changed.notify_all();
+    return CA_SUCCESS;
+}
+
+const CanberraSound::Library* fakeLibrary()
+{
+    static const CanberraSound::Library library{&fakeCreate, &fakeChangeProps, &fakeOpen,
+                                                &fakePlay, &fakeDestroy};
+    return &library;
+}
+
+class CanberraSoundTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { fakeLog().reset(); }
+
+    static void makeFile(const QByteArray& name)
+    {
+        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ASSERT_GE(fd, 0) << name.constData();
+        ASSERT_EQ(::write(fd, "RIFF", 4), 4);
+        ::close(fd);
+    }
+};
 
 // Without a sound device the real service stays silent; it must neither block
 // the caller nor fail on names that cannot be played.
-TEST(CanberraSound, NeverBlocksTheCallerWhateverTheName)
+TEST_F(CanberraSoundTest, NeverBlocksTheCallerWhateverTheName)
 {
     QTemporaryDir dir;
-    const QString fifo = dir.filePath(QStringLiteral("alarm.fifo"));
-    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    const QString text = dir.filePath(QStringLiteral("not-a-wave.wav"));
-    QFile f(text);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("plain text");
-    f.close();
+    const QByteArray fifo = QFile::encodeName(dir.filePath(QStringLiteral("alarm.fifo")));
+    ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+    const QByteArray text = QFile::encodeName(dir.filePath(QStringLiteral("not-a-wave.wav")));
+    makeFile(text);
 
     CanberraSound sound;
     sound.MessageBeep();
-    for (const QString& name : {fifo, text, dir.path(), dir.filePath(QStringLiteral("gone.wav")),
-                                QString()})
+    for (const QByteArray& name : {fifo, text, QFile::encodeName(dir.path()),
+                                   QFile::encodeName(dir.filePath(QStringLiteral("gone.wav"))),
+                                   QByteArray()})
         sound.PlaySoundAsync(name);
     for (int i = 0; i < 100; ++i)
         sound.MessageBeep();
+}
+
+// Only readable regular files reach the library, by their absolute name in
+// the bytes given (a Latin-1 name is no UTF-8), and the context is released
+// when the service goes.
+TEST_F(CanberraSoundTest, HandsTheLibraryTheBytesOfRegularFilesOnly)
+{
+    WorkingDirectory cwd;
+    const QByteArray here = QFile::encodeName(cwd.path()) + '/';
+    makeFile("alarm.wav");
+    makeFile(here + "caf\xE9.wav");
+    // QTemporaryDir cannot remove a name that is no UTF-8.
+    const auto removeLatin1 = qScopeGuard([&] { ::unlink(QByteArray(here + "caf\xE9.wav").constData()); });
+    ASSERT_EQ(::mkfifo("alarm.fifo", 0600), 0);
+    ASSERT_EQ(::mkdir("folder.wav", 0700), 0);
+    const struct
+    {
+        QByteArray name;
+        const char* reaches; // nullptr: refused
+    } cases[] = {
+        {"alarm.wav", "alarm.wav"},
+        {here + "caf\xE9.wav", "caf\xE9.wav"},
+        {"alarm.fifo", nullptr},
+        {"folder.wav", nullptr},
+        {"gone.wav", nullptr},
+        {QByteArray(), nullptr},
+        {QByteArray("alarm.wav\0.mp3", 14), nullptr},
+    };
+    std::vector<std::string> expected;
+    {
+        CanberraSound sound(&fakeLibrary);
+        for (const auto& c : cases) {
+            sound.PlaySoundAsync(c.name);
+            if (c.reaches)
+                expected.push_back(QByteArray(here + c.reaches).toStdString());
+        }
+        // Requests are played in order; the beep marks the end of the list.
+        sound.MessageBeep();
+        expected.push_back("event:bell");
+        ASSERT_TRUE(fakeLog().waitFor([&] { return fakeLog().played.size() == expected.size(); }));
+        std::lock_guard lock(fakeLog().mutex);
+        EXPECT_EQ(fakeLog().played, expected);
+    }
+    std::lock_guard lock(fakeLog().mutex);
+    EXPECT_EQ(fakeLog().destroyed, 1);
+}
+
+// A play call that never returns (a WAV file on a hung mount, /proc/kmsg)
+// must not hold up the service's end: it waits a moment, then lets the
+// worker go. Were it to wait for the worker, the guard would open the play
+// after 30 s and the test fail.
+TEST_F(CanberraSoundTest, LetsAWorkerStuckInThePlayGo)
+{
+    QTemporaryDir dir;
+    const QByteArray wav = QFile::encodeName(dir.filePath(QStringLiteral("alarm.wav")));
+    makeFile(wav);
+    FakeLibraryLog& log = fakeLog();
+    log.holdPlay = true;
+    auto sound = std::make_unique<CanberraSound>(&fakeLibrary);
+    sound->PlaySoundAsync(wav);
+    ASSERT_TRUE(log.waitFor([&] { return log.inPlay; }));
+
+    std::mutex mutex;
+    std::condition_variable returned;
+    bool destroyed = false;
+    std::thread guard([&] {
+        std::unique_lock lock(mutex);
+        if (!returned.wait_for(lock, 30s, [&] { return destroyed; }))
+            log.release();
+    });
+    sound.reset();
+    bool stillInPlay = false;
+    {
+        std::lock_guard logLock(log.mutex);
+        stillInPlay = log.inPlay;
+    }
+    {
+        std::lock_guard lock(mutex);
+        destroyed = true;
+    }
+    returned.notify_all();
+    guard.join();
+    EXPECT_TRUE(stillInPlay) << "the service waited for the play to end";
+
+    // The worker, let go, ends by itself once its call returns.
+    log.release();
+    EXPECT_TRUE(log.waitFor([&] { return !log.inPlay; }));
+}
+
+// The fallback beep is the GUI's (QApplication::beep may not be called from
+// another thread), for a beep the library cannot give; a WAV file that cannot
+// be played stays silent.
+TEST_F(CanberraSoundTest, FallbackBeepRunsOnTheGuiThread)
+{
+    QTemporaryDir dir;
+    const QByteArray wav = QFile::encodeName(dir.filePath(QStringLiteral("alarm.wav")));
+    makeFile(wav);
+    const struct
+    {
+        const char* situation;
+        bool library;
+        int openResult;
+        int playResult;
+    } cases[] = {
+        {"no library", false, CA_SUCCESS, CA_SUCCESS},
+        {"no sound device", true, CA_ERROR_NODRIVER, CA_SUCCESS},
+        {"the play fails", true, CA_SUCCESS, CA_ERROR_NOTFOUND},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.situation);
+        fakeLog().reset();
+        fakeLog().openResult = c.openResult;
+        fakeLog().playResult = c.playResult;
+        std::vector<std::thread::id> beeps;
+        CanberraSound sound(
+            [&]() -> const CanberraSound::Library* { return c.library ? fakeLibrary() : nullptr; },
+            [&] { beeps.push_back(std::this_thread::get_id()); });
+        sound.MessageBeep();
+        sound.PlaySoundAsync(wav);
+        sound.MessageBeep();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return beeps.size() >= 2; }, 30000));
+        // Anything more would have come with the two beeps, in order.
+        QCoreApplication::processEvents();
+        EXPECT_EQ(beeps, std::vector<std::thread::id>(2, std::this_thread::get_id()));
+    }
+}
+
+// The program as a whole: its end must not wait for a play call that never
+// returns. The probe is the program's start and close with the real sound
+// service, which loads a libcanberra whose play blocks for good.
+TEST(CanberraSoundProgram, EndsAfterCloseWhileThePlayNeverReturns)
+{
+    QTemporaryDir dir;
+    const QString wav = dir.filePath(QStringLiteral("alarm.wav"));
+    QFile f(wav);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("RIFF");
+    f.close();
+    const QString playing = dir.filePath(QStringLiteral("playing"));
+
+    QProcess probe;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LD_LIBRARY_PATH"), QStringLiteral(BLOCKING_CANBERRA_DIR));
+    env.insert(QStringLiteral("VORNIC_TEST_PLAYING"), playing);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    probe.setProcessEnvironment(env);
+    probe.start(QStringLiteral(SOUND_EXIT_PROBE), {wav, dir.path()});
+    ASSERT_TRUE(probe.waitForStarted());
+    // Only a guard against a hang; the probe ends at once when all is well.
+    const bool ended = probe.waitForFinished(30000);
+    if (!ended) {
+        probe.kill();
+        probe.waitForFinished();
+    }
+    ASSERT_TRUE(ended) << "the program did not end after Close";
+    EXPECT_EQ(probe.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(probe.exitCode(), 0) << probe.readAllStandardError().toStdString();
+    EXPECT_TRUE(QFileInfo::exists(playing)) << "the play never began";
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("vornic.INI"))));
 }
 
 } // namespace

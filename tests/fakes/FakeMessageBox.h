@@ -4,7 +4,7 @@
 
 #include <QStringList>
 
-// Records "caption|text" of each error box.
+// Records "caption|text" of each error box and of each warning.
 class FakeMessageBox : public IMessageBox
 {
 public:
@@ -12,5 +12,10 @@ public:
     {
         shown << caption + QLatin1Char('|') + text;
     }
+    void showWarning(QWidget*, const QString& caption, const QString& text) override
+    {
+        warnings << caption + QLatin1Char('|') + text;
+    }
     QStringList shown;
+    QStringList warnings;
 };

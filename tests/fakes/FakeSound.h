@@ -4,14 +4,15 @@
 
 #include <QStringList>
 
-// Records every sound request: "beep" or "play:<name>".
+// Records every sound request: "beep" or "play:<name>", the name's bytes one
+// character each (Latin-1), so every byte shows as it was passed.
 class FakeSound : public ISound
 {
 public:
     void MessageBeep() override { calls << QStringLiteral("beep"); }
-    void PlaySoundAsync(const QString& fileName) override
+    void PlaySoundAsync(const QByteArray& nativeFileName) override
     {
-        calls << QStringLiteral("play:") + fileName;
+        calls << QStringLiteral("play:") + QString::fromLatin1(nativeFileName);
     }
     QStringList calls;
 };

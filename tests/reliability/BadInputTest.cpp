@@ -1,5 +1,6 @@
 #include "app/Unit1.h"
 #include "tests/fakes/FakePlatform.h"
+#include "widgets/TFileNameEdit.h"
 #include "widgets/TMaskEdit.h"
 #include "widgets/TRadioGroup.h"
 

@@ -6,6 +6,7 @@
 #include "app/TApplication.h"
 #include "app/Unit1.h"
 #include "tests/fakes/FakePlatform.h"
+#include "widgets/TFileNameEdit.h"
 #include "widgets/TMaskEdit.h"
 #include "widgets/TRadioGroup.h"
 
@@ -13,7 +14,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -21,6 +24,9 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace std::string_literals;
 
@@ -283,6 +289,59 @@ TEST_F(SettingsTest, WavFileReplacesTheFieldUnlessMissing)
         load(file);
         EXPECT_EQ(Form1->SetWav->text(), c.expected);
     }
+}
+
+TEST_F(SettingsTest, WavNameThatIsNotUtf8IsKeptByteForByte)
+{
+    const QByteArray latin1("/tmp/caf\xE9.wav");
+    start("[SETTINGS]\r\nWAV FILE=" + latin1 + "\r\n");
+    EXPECT_EQ(Form1->SetWav->nativeText(), latin1);
+    EXPECT_TRUE(saved().contains(QByteArray("\r\nWAV FILE=" + latin1 + "\r\n")));
+
+    // A changed text is written as shown; back to what the bytes showed,
+    // the bytes come back too.
+    const QString shown = Form1->SetWav->text();
+    Form1->SetWav->setText(QStringLiteral("/tmp/caf\u00E9.wav"));
+    EXPECT_TRUE(saved().contains("\r\nWAV FILE=/tmp/caf\xC3\xA9.wav\r\n"));
+    Form1->SetWav->setText(shown);
+    EXPECT_TRUE(saved().contains(QByteArray("\r\nWAV FILE=" + latin1 + "\r\n")));
+}
+
+TEST_F(SettingsTest, WavNameThatIsNotUtf8ReachesTheSoundAsItsBytes)
+{
+    // The file exists under its Latin-1 name, which no QString can hold.
+    const QByteArray folder = QFile::encodeName(QDir::tempPath());
+    const QByteArray latin1 = folder + "/vornic-caf\xE9-" + QByteArray::number(::getpid()) + ".wav";
+    QFile::remove(QFile::decodeName(latin1));
+    {
+        const int fd = ::open(latin1.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0);
+        ::close(fd);
+    }
+    start("[SETTINGS]\r\nUSE WAV FILE=YES\r\nWAV FILE=" + latin1 + "\r\n");
+    Form1->TestClick(Form1->Test);
+    EXPECT_EQ(program->platform.sound.calls,
+              QStringList(QStringLiteral("play:") + QString::fromLatin1(latin1)));
+    // The alarm's first step plays it too, instead of beeping for a missing file.
+    program->platform.sound.calls.clear();
+    CountSeconds = 1;
+    Form1->Timer1Timer(Form1->Timer1);
+    EXPECT_EQ(program->platform.sound.calls,
+              QStringList(QStringLiteral("play:") + QString::fromLatin1(latin1)));
+    ::unlink(latin1.constData());
+}
+
+TEST_F(SettingsTest, PastedLineBreaksAddNoLinesToTheFile)
+{
+    start();
+    Form1->SetWav->clear();
+    Form1->SetWav->insert(QStringLiteral("a\r\nSTART RUNNING=NO\r\nUSE WAV FILE=YES"));
+    const QByteArray file = saved();
+    EXPECT_EQ(file.count('\n'), 10) << printable(file);
+    EXPECT_TRUE(file.contains("\r\nWAV FILE=aSTART RUNNING=NOUSE WAV FILE=YES\r\n"));
+    start(file);
+    EXPECT_TRUE(Form1->StartRunning->isChecked());
+    EXPECT_FALSE(Form1->UseWavFile->isChecked());
 }
 
 // Saving ------------------------------------------------------------------------

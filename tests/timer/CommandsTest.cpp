@@ -1,6 +1,7 @@
 #include "app/TApplication.h"
 #include "app/Unit1.h"
 #include "tests/fakes/ProgramTest.h"
+#include "widgets/TFileNameEdit.h"
 #include "widgets/TLabel.h"
 #include "widgets/TMaskEdit.h"
 #include "widgets/TOpenDialog.h"
@@ -9,8 +10,10 @@
 #include "widgets/TTabSheet.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -83,8 +86,9 @@ TEST_F(CommandsTest, StartFromTheSetPageOverFieldTextsAndModes)
         EXPECT_EQ(Form1->PageControl1->ActivePage(),
                   row.starts ? Form1->TabSheet1 : Form1->TabSheet2);
         EXPECT_EQ(Form1->SetTime->text(), QString::fromLatin1(row.fieldAfter));
-        if (row.starts)
+        if (row.starts) {
             EXPECT_EQ(Application->Title(), QString::fromLatin1(row.display));
+        }
     }
 }
 
@@ -189,6 +193,44 @@ TEST_F(CommandsTest, BrowsePutsAnExistingFileIntoTheField)
     fakes().fileDialog.answer = std::nullopt;
     Form1->Button1Click(Form1->Button1);
     EXPECT_EQ(fakes().fileDialog.proposed.constLast(), wav);
+}
+
+TEST_F(CommandsTest, BrowseRefusesANameWithALineBreak)
+{
+    // Such a name would come back from the settings file as other lines.
+    for (const char* name : {"a\nSTART RUNNING=NO\n.wav", "b\r.wav"}) {
+        const QString wav = makeFile(name);
+        ASSERT_TRUE(QFile::exists(wav));
+        fakes().messageBox.warnings.clear();
+        Form1->SetWav->setText(QStringLiteral("before"));
+        Form1->UseWavFile->setChecked(false);
+        fakes().fileDialog.answer = wav;
+        Form1->Button1Click(Form1->Button1);
+        EXPECT_EQ(Form1->SetWav->text(), QStringLiteral("before"));
+        EXPECT_FALSE(Form1->UseWavFile->isChecked());
+        ASSERT_EQ(fakes().messageBox.warnings.size(), 1);
+        EXPECT_TRUE(fakes().messageBox.warnings.constFirst().startsWith(Application->Title() +
+                                                                        QLatin1Char('|')));
+        EXPECT_TRUE(fakes().messageBox.warnings.constFirst().contains(QLatin1String("line break")));
+    }
+}
+
+TEST_F(CommandsTest, LineBreaksNeverGetIntoTheWavField)
+{
+    Form1->show();
+    Form1->PageControl1->setActivePage(Form1->TabSheet4);
+    Form1->activateWindow();
+    Form1->SetWav->setFocus();
+    // Pasted, as from a terminal; inserted, as a drop does.
+    Form1->SetWav->clear();
+    QGuiApplication::clipboard()->setText(QStringLiteral("/snd/a\r\nSTART RUNNING=NO\r\n.wav\n"));
+    QTest::keyClick(Form1->SetWav, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(Form1->SetWav->text(), QStringLiteral("/snd/aSTART RUNNING=NO.wav"));
+    Form1->SetWav->insert(QStringLiteral("\n/x"));
+    EXPECT_EQ(Form1->SetWav->text(), QStringLiteral("/snd/aSTART RUNNING=NO.wav/x"));
+    QTest::keyClick(Form1->SetWav, Qt::Key_Return);
+    QTest::keyClick(Form1->SetWav, Qt::Key_J, Qt::ControlModifier);
+    EXPECT_EQ(Form1->SetWav->text(), QStringLiteral("/snd/aSTART RUNNING=NO.wav/x"));
 }
 
 TEST_F(CommandsTest, TicksGoOnWhileTheFileDialogIsOpen)

@@ -1,6 +1,7 @@
 #include "app/TApplication.h"
 #include "app/Unit1.h"
 #include "tests/fakes/ProgramTest.h"
+#include "widgets/TFileNameEdit.h"
 #include "widgets/TLabel.h"
 #include "widgets/TPageControl.h"
 #include "widgets/TRadioGroup.h"
@@ -37,7 +38,6 @@ protected:
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
         return name;
     }
-
 };
 
 TEST_F(TickTest, CountsDownAndMirrorsTheCountIntoTheTitle)
@@ -91,13 +91,14 @@ TEST_F(TickTest, WholeAlarmFromThreeSeconds)
         EXPECT_EQ(display(), QString::fromLatin1(step.display));
         EXPECT_EQ(!Form1->isMinimized(), step.restored);
         EXPECT_EQ(inverted(), step.inverted);
-        if (!step.inverted)
+        if (!step.inverted) {
             EXPECT_TRUE(normal() || step.alarmTicks == 0);
+        }
         EXPECT_EQ(fakes().sound.calls.count(QStringLiteral("beep")), step.beeps);
         EXPECT_EQ(AlarmTicks, step.alarmTicks);
-        if (step.restored)
+        if (step.restored) {
             EXPECT_EQ(Form1->PageControl1->ActivePage(), Form1->TabSheet1);
-        else
+        } else
             EXPECT_EQ(Form1->PageControl1->ActivePage(), Form1->TabSheet3);
     }
 }

@@ -42,6 +42,7 @@ protected:
 struct HelpFileCase
 {
     const char* situation;
+    const char* workingFolder; // empty: the temporary folder itself
     std::function<void(const FakePlatform&, const WorkingDirectory&)> prepare;
     bool opensViewer;
 };
@@ -49,27 +50,45 @@ struct HelpFileCase
 TEST(HelpCommand, ViewerOnlyForAFileInTheWorkingDirectory)
 {
     const HelpFileCase cases[] = {
-        {"file in the working directory",
+        {"file in the working directory", "",
          [](const FakePlatform&, const WorkingDirectory& cwd) {
              touch(cwd.filePath(QStringLiteral("vornic.chm")));
          },
          true},
-        {"no file", [](const FakePlatform&, const WorkingDirectory&) {}, false},
-        {"directory of that name",
+        {"no file", "", [](const FakePlatform&, const WorkingDirectory&) {}, false},
+        {"directory of that name", "",
          [](const FakePlatform&, const WorkingDirectory& cwd) {
              ASSERT_TRUE(QDir(cwd.path()).mkdir(QStringLiteral("vornic.chm")));
          },
          false},
-        {"file beside the executable only",
+        {"file beside the executable only", "",
          [](const FakePlatform& platform, const WorkingDirectory&) {
              touch(platform.dir.filePath(QStringLiteral("vornic.chm")));
+         },
+         false},
+        // The working folder is one entry of the search, ";" and all.
+        {"working folder a;b holding the file", "a;b",
+         [](const FakePlatform&, const WorkingDirectory& cwd) {
+             touch(cwd.filePath(QStringLiteral("vornic.chm")));
+         },
+         true},
+        {"working folder a;b, the file only in a;b/b", "a;b",
+         [](const FakePlatform&, const WorkingDirectory& cwd) {
+             ASSERT_TRUE(QDir(cwd.path()).mkdir(QStringLiteral("b")));
+             touch(cwd.filePath(QStringLiteral("b/vornic.chm")));
+         },
+         false},
+        {"working folder a;b, the file only in the folder a beside it", "a;b",
+         [](const FakePlatform&, const WorkingDirectory& cwd) {
+             ASSERT_TRUE(QDir(cwd.path()).mkpath(QStringLiteral("../a")));
+             touch(cwd.filePath(QStringLiteral("../a/vornic.chm")));
          },
          false},
     };
     for (const HelpFileCase& c : cases) {
         SCOPED_TRACE(c.situation);
         FakeProgram program;
-        WorkingDirectory cwd;
+        WorkingDirectory cwd(QString::fromUtf8(c.workingFolder));
         c.prepare(program.platform, cwd);
         Form1->PageControl1->setActivePage(Form1->TabSheet3);
         Form1->show();

@@ -7,6 +7,10 @@
 
 // Finds the version resource of a Windows PE image (PE32 or PE32+): the first
 // name and first language under resource type 16, mapped to its file offset.
+// The work grows with the file's size: the section table and the resource
+// types are read in blocks, and sections are looked up by address. Where
+// sections overlap, by address each ends where the next begins, and of those
+// that begin at the same address the first listed counts.
 class PeVersionResourceFinder
 {
 public:

@@ -138,7 +138,7 @@ void CanberraSound::PlaySoundAsync(const QByteArray& nativeFileName)
     // reader, and a file that cannot be played is silence anyway.
     if (nativeFileName.isEmpty() || nativeFileName.contains('\0'))
         return;
-    struct stat st{};
+    struct stat st = {};
     if (::stat(nativeFileName.constData(), &st) != 0 || !S_ISREG(st.st_mode) ||
         ::access(nativeFileName.constData(), R_OK) != 0)
         return;
@@ -188,8 +188,7 @@ void CanberraSound::run(const std::shared_ptr<State>& state)
         lock.lock();
         // The beep itself must run on the GUI thread.
         if (result != CA_SUCCESS && request.beep && state->beepTarget)
-            QMetaObject::invokeMethod(state->beepTarget, state->fallbackBeep,
-                                      Qt::QueuedConnection);
+            QMetaObject::invokeMethod(state->beepTarget, state->fallbackBeep, Qt::QueuedConnection);
     }
     // A worker that was let go leaves the library alone: the program may be
     // ending around it.

@@ -17,6 +17,6 @@ bool FileExists(const QByteArray& nativeName)
     // A zero byte would cut the name short.
     if (nativeName.isEmpty() || nativeName.contains('\0'))
         return false;
-    struct stat st{};
+    struct stat st = {};
     return ::stat(nativeName.constData(), &st) == 0 && !S_ISDIR(st.st_mode);
 }

@@ -1,8 +1,8 @@
 #include "platform/Platform.h"
 
-#include "platform/ISound.h"
 #include "platform/ChmHelpViewer.h"
 #include "platform/DesktopUrlOpener.h"
+#include "platform/ISound.h"
 #include "platform/ProcessExecutablePath.h"
 #include "platform/QtFileDialog.h"
 #include "platform/QtMessageBox.h"

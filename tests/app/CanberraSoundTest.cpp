@@ -125,8 +125,8 @@ int fakeDestroy(ca_context*)
 
 const CanberraSound::Library* fakeLibrary()
 {
-    static const CanberraSound::Library library{&fakeCreate, &fakeChangeProps, &fakeOpen,
-                                                &fakePlay, &fakeDestroy};
+    static const CanberraSound::Library library{&fakeCreate, &fakeChangeProps, &fakeOpen, &fakePlay,
+                                                &fakeDestroy};
     return &library;
 }
 
@@ -156,9 +156,9 @@ TEST_F(CanberraSoundTest, NeverBlocksTheCallerWhateverTheName)
 
     CanberraSound sound;
     sound.MessageBeep();
-    for (const QByteArray& name : {fifo, text, QFile::encodeName(dir.path()),
-                                   QFile::encodeName(dir.filePath(QStringLiteral("gone.wav"))),
-                                   QByteArray()})
+    for (const QByteArray& name :
+         {fifo, text, QFile::encodeName(dir.path()),
+          QFile::encodeName(dir.filePath(QStringLiteral("gone.wav"))), QByteArray()})
         sound.PlaySoundAsync(name);
     for (int i = 0; i < 100; ++i)
         sound.MessageBeep();
@@ -174,7 +174,8 @@ TEST_F(CanberraSoundTest, HandsTheLibraryTheBytesOfRegularFilesOnly)
     makeFile("alarm.wav");
     makeFile(here + "caf\xE9.wav");
     // QTemporaryDir cannot remove a name that is no UTF-8.
-    const auto removeLatin1 = qScopeGuard([&] { ::unlink(QByteArray(here + "caf\xE9.wav").constData()); });
+    const auto removeLatin1 =
+        qScopeGuard([&] { ::unlink(QByteArray(here + "caf\xE9.wav").constData()); });
     ASSERT_EQ(::mkfifo("alarm.fifo", 0600), 0);
     ASSERT_EQ(::mkdir("folder.wav", 0700), 0);
     const struct

@@ -7,9 +7,9 @@
 #include "about/Unit2.h"
 #include "app/TApplication.h"
 #include "app/Unit1.h"
-#include "widgets/TFileNameEdit.h"
 #include "platform/Platform.h"
 #include "tests/fakes/FakeExecutablePath.h"
+#include "widgets/TFileNameEdit.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>

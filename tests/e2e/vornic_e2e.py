@@ -24,6 +24,8 @@ import unittest
 
 EXE = None
 ARTIFACTS = None
+# A folder with a libcanberra.so.0 whose play never returns (tests/app).
+BLOCKING_CANBERRA = None
 
 SCREEN_W, SCREEN_H = 1024, 768
 CLIENT_W, CLIENT_H = 230, 144
@@ -372,14 +374,14 @@ class OnDisplay(ProgramCase):
 
     # -- running the program ------------------------------------------------
 
-    def start_program(self, ini=None):
+    def start_program(self, ini=None, env=None):
         if ini is not None:
             with open(self.ini, "wb") as f:
                 f.write(ini)
         log = open(os.path.join(self.workdir, "vornic.log"), "wb")
         self.addCleanup(log.close)
         self.proc = subprocess.Popen([self.exe], cwd=self.workdir,
-                                     env=self.program_env(self.x.display),
+                                     env={**self.program_env(self.x.display), **(env or {})},
                                      stdin=subprocess.DEVNULL, stdout=log, stderr=log,
                                      start_new_session=True)
         self.addCleanup(stop_process, self.proc)
@@ -848,6 +850,33 @@ def unused_display():
     return f":{n}"
 
 
+class SoundAtExit(OnDisplay):
+    """A sound that never ends (a WAV file on a hung mount, /proc/kmsg) must not
+    keep the program from ending once its window is closed."""
+
+    @keep_evidence
+    def test_ends_after_close_while_the_sound_hangs(self):
+        if not BLOCKING_CANBERRA:
+            self.skipTest("no --blocking-canberra folder given")
+        wav = os.path.join(self.workdir, "alarm.wav")
+        with open(wav, "wb") as f:
+            f.write(b"RIFF")
+        playing = os.path.join(self.workdir, "playing")
+        # The alarm at the first tick plays the file; the library's play
+        # makes the marker file and never returns.
+        win = self.start_program(
+            b"[SETTINGS]\r\nSTART TIME=0\r\nSTART RUNNING=YES\r\nUSE WAV FILE=YES\r\n"
+            b"WAV FILE=" + wav.encode() + b"\r\n",
+            env={"LD_LIBRARY_PATH": BLOCKING_CANBERRA, "VORNIC_TEST_PLAYING": playing})
+        self.wait_for("the sound to begin", lambda: os.path.exists(playing), interval=0.02)
+        self.close_via_button(win)
+        self.wait_for("the window to go", lambda: win not in self.x.clients(), interval=0.01)
+        gone = time.monotonic()
+        self.assertEqual(self.wait_exit(), 0)
+        note(f"the program ended {time.monotonic() - gone:.3f} s after its window went")
+        self.assertIn(b"USE WAV FILE=YES\r\n", self.read_ini())
+
+
 class NoDisplay(ProgramCase):
     """Without any display the program cannot start."""
 
@@ -870,14 +899,17 @@ class NoDisplay(ProgramCase):
 
 
 def main():
-    global EXE, ARTIFACTS
+    global EXE, ARTIFACTS, BLOCKING_CANBERRA
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--exe", required=True, help="the built vornic binary")
     parser.add_argument("--artifacts", help="where screenshots of failures go")
+    parser.add_argument("--blocking-canberra", help="folder of a libcanberra.so.0 whose play "
+                        "never returns")
     parser.add_argument("tests", nargs="*", help="TestClass or TestClass.test_name")
     args = parser.parse_args()
     EXE = os.path.abspath(args.exe)
     ARTIFACTS = args.artifacts
+    BLOCKING_CANBERRA = args.blocking_canberra and os.path.abspath(args.blocking_canberra)
     missing = [t for t in TOOLS if shutil.which(t) is None]
     if missing:
         sys.exit(f"missing tools: {', '.join(missing)}")

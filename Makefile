@@ -27,10 +27,14 @@ test: check check-unprivileged sanitize fuzz
 check: build
 	$(CTEST) --test-dir $(BUILD)
 
-# Permission bits do not stop root, so as root the tests of the settings
-# file run once more as an ordinary user.
+# Permission bits do not stop root, so as root the unit tests run once more
+# as an ordinary user.
+UNIT_TESTS = settings/settings_tests about/help/help_tests timer/timer_tests \
+  timer/minutes/minutes_tests app/app_tests reliability/reliability_tests \
+  about/version/version_tests
 check-unprivileged: build
-	@tools/run-unprivileged.sh $(BUILD)/tests/settings/settings_tests
+	@tools/run-unprivileged.sh --self-contained settings_tests,help_tests,timer_tests,minutes_tests \
+	  $(addprefix $(BUILD)/tests/,$(UNIT_TESTS))
 
 # The unit tests again, built with the sanitizers; any report fails.
 sanitize: deps

@@ -2,8 +2,19 @@
 # Runs test programs as an ordinary user, so that tests which permission
 # bits decide (and which skip as root) really run. As root it makes the user
 # "vornic-test" when missing; as an ordinary user it runs them directly.
+#
+#   tools/run-unprivileged.sh [--self-contained LIST] TEST_PROGRAM...
+#
+# A program the user cannot reach where it stands (a build inside a private
+# home folder) runs as a copy if its name is in the comma-separated LIST;
+# the others name files of the build, so they are left out with a notice.
 set -eu
-[ $# -gt 0 ] || { echo "usage: $0 TEST_PROGRAM..." >&2; exit 2; }
+portable=""
+if [ "${1:-}" = "--self-contained" ]; then
+    portable=",$2,"
+    shift 2
+fi
+[ $# -gt 0 ] || { echo "usage: $0 [--self-contained LIST] TEST_PROGRAM..." >&2; exit 2; }
 if [ "$(id -u)" -ne 0 ]; then
     for t in "$@"; do "$t"; done
     exit 0
@@ -12,22 +23,24 @@ user=vornic-test
 if ! id "$user" >/dev/null 2>&1; then
     useradd --system --no-create-home --shell /usr/sbin/nologin "$user"
 fi
-# The build may lie in a folder the user cannot enter; the programs link the
-# project's libraries statically, so copies run anywhere.
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 chmod 755 "$work"
-for t in "$@"; do
-    cp "$t" "$work/"
-done
 status=0
 for t in "$@"; do
     name=$(basename "$t")
+    program="$t"
+    if ! runuser -u "$user" -- test -x "$t"; then
+        case "$portable" in
+            *",$name,"*) cp "$t" "$work/"; program="$work/$name" ;;
+            *) echo "== $name: left out, $user cannot reach $t"; continue ;;
+        esac
+    fi
     echo "== $name as $user"
     out="$work/$name.log"
     if ! runuser -u "$user" -- env -i PATH=/usr/bin:/bin HOME="$work" TMPDIR=/tmp \
         QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8 LANG=C.UTF-8 TZ=UTC \
-        "$work/$name" >"$out" 2>&1; then
+        "$program" >"$out" 2>&1; then
         tail -n 60 "$out"
         status=1
         continue

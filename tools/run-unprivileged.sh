@@ -20,8 +20,15 @@ if [ "$(id -u)" -ne 0 ]; then
     exit 0
 fi
 user=vornic-test
-if ! id "$user" >/dev/null 2>&1; then
-    useradd --system --no-create-home --shell /usr/sbin/nologin "$user"
+# Only where an ordinary user can be made; elsewhere say so and go on.
+if ! command -v runuser >/dev/null 2>&1; then
+    echo "run-unprivileged: no runuser here; the tests ran as root only" >&2
+    exit 0
+fi
+if ! id "$user" >/dev/null 2>&1 &&
+    ! useradd --system --no-create-home --shell /usr/sbin/nologin "$user"; then
+    echo "run-unprivileged: cannot make the user $user; the tests ran as root only" >&2
+    exit 0
 fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

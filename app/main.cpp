@@ -1,9 +1,8 @@
 // Program entry: prepares the application object, creates the main window and
 // the hidden help window, and runs the message loop.
 
-#include "about/Unit2.h"
+#include "app/Program.h"
 #include "app/TApplication.h"
-#include "app/Unit1.h"
 
 #include <QApplication>
 #include <QList>
@@ -124,11 +123,7 @@ int main(int argc, char* argv[])
         releaseStartupMessages();
 
         TApplication application;
-        Application->Initialize();
-        Application->setTitle(QStringLiteral("vornic"));
-        Application->setHelpFile(QStringLiteral("vornic.chm"));
-        Application->CreateForm(Form1);
-        Application->CreateForm(HelpForm);
+        PrepareProgram();
         // The application object deletes both windows as it goes, before Qt's.
         return Application->Run();
     } catch (const std::exception& e) {

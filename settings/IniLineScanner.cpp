@@ -49,7 +49,7 @@ void IniLineScanner::feed(const char* data, qsizetype size)
     process(data, size);
 }
 
-qint64 IniLineScanner::finish()
+void IniLineScanner::finish()
 {
     if (m_headPending)
         takeHead();
@@ -60,7 +60,6 @@ qint64 IniLineScanner::finish()
         endLine(m_offset);
         emitLine(m_offset);
     }
-    return m_offset;
 }
 
 void IniLineScanner::takeHead()

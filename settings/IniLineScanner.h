@@ -44,8 +44,8 @@ public:
     explicit IniLineScanner(Visitor visit);
 
     void feed(const char* data, qsizetype size);
-    // Ends the last line; returns the number of bytes fed.
-    qint64 finish();
+    // Ends the last line.
+    void finish();
 
     qint64 size() const { return m_offset; }
     // What appending to the file needs to know.

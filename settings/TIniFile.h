@@ -47,11 +47,11 @@ public:
 
     static constexpr qsizetype MaxValueLength = IniLineScanner::MaxValueLength;
 
+private:
     // What a value reads back as once written: without line breaks and the
     // blanks around it, cut to MaxValueLength.
     static QByteArray StoredValue(const QByteArray& value);
 
-private:
     struct Write
     {
         QByteArray section;

@@ -4,7 +4,7 @@
 // the library's play (the file VORNIC_TEST_PLAYING exists). The settings file
 // goes into the folder of the second argument. Exit code 3: the play never
 // began.
-#include "about/Unit2.h"
+#include "app/Program.h"
 #include "app/TApplication.h"
 #include "app/Unit1.h"
 #include "platform/Platform.h"
@@ -30,11 +30,7 @@ int main(int argc, char* argv[])
     const QString playing = qEnvironmentVariable("VORNIC_TEST_PLAYING");
 
     TApplication application;
-    Application->Initialize();
-    Application->setTitle(QStringLiteral("vornic"));
-    Application->setHelpFile(QStringLiteral("vornic.chm"));
-    Application->CreateForm(Form1);
-    Application->CreateForm(HelpForm);
+    PrepareProgram();
     Form1->SetWav->setText(QString::fromLocal8Bit(argv[1]));
     Form1->Test->click();
 

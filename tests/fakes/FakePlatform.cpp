@@ -1,6 +1,7 @@
 #include "tests/fakes/FakePlatform.h"
 
 #include "about/Unit2.h"
+#include "app/Program.h"
 #include "app/TApplication.h"
 #include "app/Unit1.h"
 #include "platform/Platform.h"
@@ -38,11 +39,7 @@ FakeProgram::FakeProgram(const std::function<void(FakePlatform&)>& beforeCreate)
         beforeCreate(platform);
     ReadTimeSettings();
     application = std::make_unique<TApplication>();
-    Application->Initialize();
-    Application->setTitle(QStringLiteral("vornic"));
-    Application->setHelpFile(QStringLiteral("vornic.chm"));
-    Application->CreateForm(Form1);
-    Application->CreateForm(HelpForm);
+    PrepareProgram();
 }
 
 FakeProgram::~FakeProgram()

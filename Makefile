@@ -29,9 +29,9 @@ check: build
 
 # Permission bits do not stop root, so as root the unit tests run once more
 # as an ordinary user.
-UNIT_TESTS = settings/settings_tests about/help/help_tests timer/timer_tests \
+UNIT_TESTS = settings/settings_tests help/help_tests timer/timer_tests \
   timer/minutes/minutes_tests app/app_tests reliability/reliability_tests \
-  about/version/version_tests
+  version/version_tests
 check-unprivileged: build
 	@tools/run-unprivileged.sh --self-contained settings_tests,help_tests,timer_tests,minutes_tests \
 	  $(addprefix $(BUILD)/tests/,$(UNIT_TESTS))

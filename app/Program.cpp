@@ -1,6 +1,6 @@
 #include "app/Program.h"
 
-#include "about/Unit2.h"
+#include "app/Unit2.h"
 #include "app/TApplication.h"
 #include "app/Unit1.h"
 

@@ -74,6 +74,16 @@ void TApplication::setTitle(const QString& title)
         m_mainForm->setTaskbarText(title);
 }
 
+void TApplication::adopt(TForm* form)
+{
+    connect(form, &TForm::closeFailed, this,
+            [this](const std::exception& error) { ShowException(error); });
+    connect(form, &TForm::closed, this, [this, form] {
+        if (m_mainForm == form)
+            Terminate();
+    });
+}
+
 void TApplication::setMainForm(TForm* form)
 {
     m_mainForm = form;

@@ -34,6 +34,7 @@ public:
     {
         auto* form = new T();
         reference = form;
+        adopt(form);
         form->DoCreate();
         if (!m_mainForm)
             setMainForm(form);
@@ -64,6 +65,9 @@ Q_SIGNALS:
     void localeChanged();
 
 private:
+    // Shows a window's failed close in the error box; the main window's
+    // close ends the loop.
+    void adopt(TForm* form);
     void setMainForm(TForm* form);
     bool eventFilter(QObject* watched, QEvent* event) override;
 

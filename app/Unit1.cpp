@@ -1,13 +1,13 @@
 #include "app/Unit1.h"
 
-#include "about/Versions.h"
+#include "version/Versions.h"
 #include "app/TApplication.h"
-#include "settings/Settings.h"
+#include "platform/ISound.h"
+#include "platform/Platform.h"
 #include "widgets/TBevel.h"
 #include "widgets/TFileNameEdit.h"
 #include "widgets/TLabel.h"
 #include "widgets/TMaskEdit.h"
-#include "widgets/TOpenDialog.h"
 #include "widgets/TPageControl.h"
 #include "widgets/TPanel.h"
 #include "widgets/TRadioGroup.h"
@@ -86,6 +86,7 @@ TLabel* label(QWidget* parent, const char* name, const QRect& r, const QString& 
 TForm1::TForm1(QWidget* parent) : TForm(parent)
 {
     setObjectName(QStringLiteral("Form1"));
+    ReadTimeSettings();
     CreateComponents();
     BindEvents();
     OnCreate = [this](QObject* Sender) { FormCreate(Sender); };
@@ -94,7 +95,6 @@ TForm1::TForm1(QWidget* parent) : TForm(parent)
 
 TForm1::~TForm1()
 {
-    delete OpenDialog1;
     if (Form1 == this)
         Form1 = nullptr;
 }
@@ -164,8 +164,7 @@ void TForm1::CreateComponents()
     Label3 = label(Panel4, "Label3", {7, 7, 89, 13}, QStringLiteral("Wav File for Alarm:"));
     SetWav = place(new TFileNameEdit(Panel4), "SetWav", 7, 26, 208, 21);
     SetWav->setMaxLength(32767);
-    OpenDialog1 = new TOpenDialog;
-    OpenDialog1->Filter = QStringLiteral("Wav Files|*.Wav");
+    OpenDialog1.Filter = QStringLiteral("Wav Files|*.Wav");
     Button1 = button(Panel4, "Button1", {7, 52, 60, 20}, "Browse", "Choose WAV File");
     Test = button(Panel4, "Test", {85, 52, 60, 20}, "Test", "Play WAV");
     UseWavFile = checkBox(Panel4, "UseWavFile", {7, 82, 91, 13}, "Use Wav File", false);
@@ -282,8 +281,10 @@ void TForm1::BindEvents()
             [this] { Guarded([this] { PayPalClick(RegisterBut); }); });
     if (Application) {
         connect(Application, &TApplication::localeChanged, this,
-                [this] { Guarded([] { ReadTimeSettings(); }); });
+                [this] { Guarded([this] { ReadTimeSettings(); }); });
     }
+    // A key the minutes field refuses sounds the warning beep.
+    connect(SetTime, &TMaskEdit::keyRefused, this, [] { Platform::sound().MessageBeep(); });
     // Binding the tick arms the timer; ticks are delivered by the message loop only.
     Timer1->start();
 }
@@ -294,11 +295,11 @@ void TForm1::FormCreate(QObject* Sender)
     Version->setCaption(GetAppVersion());
     RadioGroup1->setItemIndex(0);
     LoadSettings();
-    SetTime->setText(QString::number(CountSeconds / 60));
-    Running = StartRunning->isChecked();
-    AlarmTicks = 0;
+    SetTime->setText(QString::number(Timer.Minutes()));
+    Timer.Running = StartRunning->isChecked();
+    Timer.AlarmTicks = 0;
     setCaption(CurrentLongTimeText());
-    if (RadioGroup1->ItemIndex() == 2) {
+    if (RadioGroup1->ItemIndex() == int(CountMode::Clock)) {
         Label1->setCaption(CurrentClockText());
         if (Application)
             Application->setTitle(Caption());
@@ -306,7 +307,7 @@ void TForm1::FormCreate(QObject* Sender)
         UpdateDisplay();
     }
     Label1->setOpaque(true);
-    if (Running || RadioGroup1->ItemIndex() == 2)
+    if (Timer.Running || RadioGroup1->ItemIndex() == int(CountMode::Clock))
         TabSheet1->Show();
     else
         TabSheet2->Show();

@@ -2,20 +2,24 @@
 
 // Vornic's main window.
 //
-// Architecture: vornic_core holds the pure logic (display and time texts, the
-// minutes field model, the INI rules, version data) with no widgets;
-// vornic_ui holds the windows, our own small widgets (widgets/) and the real
-// platform services (platform/), each side effect behind an interface that
-// tests replace with a recording fake; the executable is app/main.cpp alone.
-// TForm1 is declared here once. Its layout, FormCreate and FormClose live in
-// app/Unit1.cpp; each subsystem defines the handlers it owns in its own
-// folder: the tick and the timer commands in timer/, the settings routines in
-// settings/, help and the outside links in about/. Handlers are bound to the
-// controls' signals in the layout and take the control that raised the event
-// as Sender, in the toolkit's manner. The timer values are unit-level values,
-// not members, so the routines of every subsystem reach the one window
-// through Form1.
+// Architecture. Folders are layers, and the two libraries match them.
+// vornic_core (QtCore only) holds the program's logic without a window:
+// timer/ (TimerModel: the count, the running flag and the alarm's steps; the
+// display and time-of-day texts; the minutes field's model), settings/ (the
+// INI file and the Settings value of its nine keys) and version/ (the
+// version-data readers). vornic_ui holds widgets/ (our toolkit widgets,
+// which know nothing of the program), platform/ (every side effect behind a
+// small interface with a real service and a test fake) and app/: this window,
+// the help window, the application object and main.cpp. TForm1 is declared
+// here once; its layout and creation live in Unit1.cpp, its handlers in the
+// Unit1*.cpp files beside it (tick, commands, settings, help, links). A
+// handler reads its controls, asks the model and applies what comes back;
+// handlers are bound to the controls' signals and take the control that
+// raised the event as Sender, in the toolkit's manner.
 
+#include "app/TOpenDialog.h"
+#include "timer/RegionalTimeSettings.h"
+#include "timer/TimerModel.h"
 #include "widgets/TForm.h"
 
 #include <QtGlobal>
@@ -29,13 +33,11 @@ class TBevel;
 class TFileNameEdit;
 class TLabel;
 class TMaskEdit;
-class TOpenDialog;
 class TPageControl;
 class TPanel;
 class TRadioGroup;
 class TSpeedButton;
 class TTabSheet;
-struct RegionalTimeSettings;
 
 class TForm1 : public TForm
 {
@@ -70,7 +72,7 @@ public:
     TTabSheet* TabSheet4;
     TPanel* Panel4;
     TFileNameEdit* SetWav;
-    TOpenDialog* OpenDialog1;
+    TOpenDialog OpenDialog1;
     QPushButton* Button1;
     TLabel* Label3;
     QPushButton* Test;
@@ -103,6 +105,26 @@ public:
     bool HH(quint16 Command, qint32 Data, bool& CallHelp);
     void ShowHelp(QObject* Sender);
 
+    // Between the controls and the settings file: LoadSettings once in the
+    // creation sequence, SaveSettings at each close (it throws
+    // EIniFileException when the file cannot be written).
+    void LoadSettings();
+    void SaveSettings();
+
+    // The count, whether it runs and the alarm's progress.
+    TimerModel Timer;
+
+    // The regional time settings in force, read at creation and on each
+    // announced change.
+    RegionalTimeSettings TimeSettings;
+    void ReadTimeSettings();
+    // The long time text and the clock text of the current time of day.
+    QString CurrentLongTimeText() const;
+    QString CurrentClockText() const;
+
+    // Writes the count into the display and the application title.
+    void UpdateDisplay();
+
 private:
     void CreateComponents();
     void BindEvents();
@@ -111,19 +133,3 @@ private:
 };
 
 extern TForm1* Form1;
-
-// The timer's unit-level values.
-extern qint32 CountSeconds;
-extern bool Running;
-extern qint32 AlarmTicks;
-
-// The regional time settings in force, read at start and on each announced change.
-extern RegionalTimeSettings TimeSettings;
-void ReadTimeSettings();
-
-// The long time text and the clock text of the current time of day.
-QString CurrentLongTimeText();
-QString CurrentClockText();
-
-// Writes CountSeconds into the display and the application title.
-void UpdateDisplay();

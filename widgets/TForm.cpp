@@ -1,6 +1,5 @@
 #include "widgets/TForm.h"
 
-#include "app/TApplication.h"
 #include "widgets/SnapToWorkArea.h"
 
 #include <QCloseEvent>
@@ -106,8 +105,7 @@ void TForm::closeEvent(QCloseEvent* event)
         } catch (const std::exception& e) {
             // The close is abandoned; the window stays as it was.
             event->ignore();
-            if (Application)
-                Application->ShowException(e);
+            Q_EMIT closeFailed(e);
             return;
         }
     }
@@ -116,8 +114,7 @@ void TForm::closeEvent(QCloseEvent* event)
         return;
     }
     event->accept();
-    if (Application && Application->MainForm() == this)
-        Application->Terminate();
+    Q_EMIT closed();
 }
 
 void TForm::changeEvent(QEvent* event)

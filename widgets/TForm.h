@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <exception>
 #include <functional>
 #include <optional>
 
@@ -43,6 +44,12 @@ public:
     void setScreenSnap(bool snap);
     int SnapBuffer() const { return m_snapBuffer; }
     void setSnapBuffer(int pixels) { m_snapBuffer = pixels; }
+
+Q_SIGNALS:
+    // The close handler let the window close.
+    void closed();
+    // The close handler failed; the window stays as it was.
+    void closeFailed(const std::exception& error);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

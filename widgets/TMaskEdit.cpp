@@ -1,8 +1,5 @@
 #include "widgets/TMaskEdit.h"
 
-#include "platform/ISound.h"
-#include "platform/Platform.h"
-
 #include <QClipboard>
 #include <QFontMetricsF>
 #include <QGuiApplication>
@@ -102,7 +99,7 @@ void TMaskEdit::typeText(const QString& text)
 {
     for (const QChar c : text) {
         if (m_model.typeCharacter(c) == MinutesFieldModel::KeyResult::Refused)
-            Platform::sound().MessageBeep();
+            Q_EMIT keyRefused();
     }
 }
 

@@ -23,6 +23,8 @@ Q_SIGNALS:
     // A key released while the field has the focus; auto-repeat releases are
     // left out, so holding a key reports it once.
     void keyReleased(int key, Qt::KeyboardModifiers modifiers);
+    // A typed or pasted character the field cannot take; the window warns.
+    void keyRefused();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

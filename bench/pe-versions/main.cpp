@@ -7,9 +7,9 @@
 // whole size query on the file (VersionDataReader::dataSize, which opens it).
 //
 //   pe_versions_bench [--sections N] [--types M] [--runs R] [--keep FILE]
-#include "about/PeVersionResourceFinder.h"
-#include "about/VersionBufferSource.h"
-#include "about/VersionDataReader.h"
+#include "version/PeVersionResourceFinder.h"
+#include "version/VersionBufferSource.h"
+#include "version/VersionDataReader.h"
 
 #include <QByteArray>
 #include <QFile>

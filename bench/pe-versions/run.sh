@@ -1,5 +1,5 @@
 #!/bin/sh
-# Times the PE version reader (about/PeVersionResourceFinder.cpp) on crafted
+# Times the PE version reader (version/PeVersionResourceFinder.cpp) on crafted
 # PE32 images: many sections with the resource section listed last, many
 # resource types with the version type last. Builds a small program against a
 # source tree and prints a table; the program itself is described in main.cpp.

@@ -1,5 +1,5 @@
 #include "platform/CanberraSound.h"
-#include "tests/about/help/WorkingDirectory.h"
+#include "tests/help/WorkingDirectory.h"
 
 #include <QDir>
 #include <QFile>

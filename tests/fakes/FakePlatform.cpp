@@ -1,9 +1,7 @@
 #include "tests/fakes/FakePlatform.h"
 
-#include "about/Unit2.h"
 #include "app/Program.h"
 #include "app/TApplication.h"
-#include "app/Unit1.h"
 #include "platform/Platform.h"
 
 FakePlatform::FakePlatform()
@@ -17,7 +15,6 @@ FakePlatform::FakePlatform()
     Platform::setExecutablePath(&executablePath);
     Platform::setFileDialog(&fileDialog);
     Platform::setMessageBox(&messageBox);
-    ReadTimeSettings();
 }
 
 FakePlatform::~FakePlatform()
@@ -34,10 +31,8 @@ FakePlatform::~FakePlatform()
 
 FakeProgram::FakeProgram(const std::function<void(FakePlatform&)>& beforeCreate)
 {
-    ResetTimerValues();
     if (beforeCreate)
         beforeCreate(platform);
-    ReadTimeSettings();
     application = std::make_unique<TApplication>();
     PrepareProgram();
 }
@@ -45,14 +40,4 @@ FakeProgram::FakeProgram(const std::function<void(FakePlatform&)>& beforeCreate)
 FakeProgram::~FakeProgram()
 {
     application.reset();
-    Form1 = nullptr;
-    HelpForm = nullptr;
-    ResetTimerValues();
-}
-
-void FakeProgram::ResetTimerValues()
-{
-    CountSeconds = 1800;
-    Running = true;
-    AlarmTicks = 0;
 }

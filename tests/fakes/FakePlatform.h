@@ -54,9 +54,6 @@ public:
     explicit FakeProgram(const std::function<void(FakePlatform&)>& beforeCreate = {});
     ~FakeProgram();
 
-    // Resets the unit-level timer values to their load-time values.
-    static void ResetTimerValues();
-
     FakePlatform platform;
     std::unique_ptr<TApplication> application;
 };

@@ -115,8 +115,8 @@ TEST(BadInput, WavFileThatIsNoPlayableFileNeverBlocks)
         program.platform.sound.calls.clear();
         Form1->SetWav->setText(row.name);
         Form1->UseWavFile->setChecked(true);
-        CountSeconds = 0;
-        AlarmTicks = 0;
+        Form1->Timer.CountSeconds = 0;
+        Form1->Timer.AlarmTicks = 0;
         Form1->Timer1Timer(Form1->Timer1);
         Form1->TestClick(Form1->Test);
         ASSERT_FALSE(program.platform.sound.calls.isEmpty());

@@ -60,12 +60,12 @@ protected:
     void load(const QByteArray& file)
     {
         writeBytes(settingsPath(), file);
-        LoadSettings();
+        Form1->LoadSettings();
     }
 
     QByteArray saved()
     {
-        SaveSettings();
+        Form1->SaveSettings();
         return readBytes(settingsPath());
     }
 
@@ -84,7 +84,7 @@ TEST_F(SettingsTest, WithoutFileStartsAsLaidOutAndFirstSaveWritesAllKeys)
     EXPECT_TRUE(Form1->StartRunning->isChecked());
     EXPECT_FALSE(Form1->StartMinimized->isChecked());
     EXPECT_EQ(Form1->RadioGroup1->ItemIndex(), 0);
-    EXPECT_EQ(CountSeconds, 1800);
+    EXPECT_EQ(Form1->Timer.CountSeconds, 1800);
     EXPECT_EQ(Form1->SetTime->text(), QStringLiteral("30"));
     EXPECT_FALSE(Form1->UseWavFile->isChecked());
     EXPECT_EQ(Form1->SetWav->text(), QString());
@@ -208,27 +208,27 @@ TEST_F(SettingsTest, StartTimeIsMinutesTimesSixtyWrapping)
     start();
     for (const StartTimeCase& c : cases) {
         SCOPED_TRACE(c.value ? c.value : "<absent>");
-        CountSeconds = 1800;
+        Form1->Timer.CountSeconds = 1800;
         QByteArray file("[SETTINGS]\r\n");
         if (c.value)
             file += "START TIME=" + QByteArray(c.value) + "\r\n";
         load(file);
-        EXPECT_EQ(CountSeconds, c.expected);
+        EXPECT_EQ(Form1->Timer.CountSeconds, c.expected);
     }
 }
 
 TEST_F(SettingsTest, StartTimeDefaultTruncatesTowardZero)
 {
     start();
-    CountSeconds = -150;
+    Form1->Timer.CountSeconds = -150;
     load("[SETTINGS]\r\nSTART TIME=abc\r\n");
-    EXPECT_EQ(CountSeconds, -120);
+    EXPECT_EQ(Form1->Timer.CountSeconds, -120);
 }
 
 TEST_F(SettingsTest, StartTimeReachesTheMinutesField)
 {
     start("[SETTINGS]\r\nSTART TIME=$2D\r\n");
-    EXPECT_EQ(CountSeconds, 2700);
+    EXPECT_EQ(Form1->Timer.CountSeconds, 2700);
     EXPECT_EQ(Form1->SetTime->text(), QStringLiteral("45"));
 }
 
@@ -324,7 +324,7 @@ TEST_F(SettingsTest, WavNameThatIsNotUtf8ReachesTheSoundAsItsBytes)
               QStringList(QStringLiteral("play:") + QString::fromLatin1(latin1)));
     // The alarm's first step plays it too, instead of beeping for a missing file.
     program->platform.sound.calls.clear();
-    CountSeconds = 1;
+    Form1->Timer.CountSeconds = 1;
     Form1->Timer1Timer(Form1->Timer1);
     EXPECT_EQ(program->platform.sound.calls,
               QStringList(QStringLiteral("play:") + QString::fromLatin1(latin1)));
@@ -410,7 +410,7 @@ TEST_F(SettingsTest, RoundTripThroughARestart)
     EXPECT_FALSE(Form1->StartRunning->isChecked());
     EXPECT_TRUE(Form1->StartMinimized->isChecked());
     EXPECT_EQ(Form1->RadioGroup1->ItemIndex(), 1);
-    EXPECT_EQ(CountSeconds, 720);
+    EXPECT_EQ(Form1->Timer.CountSeconds, 720);
     EXPECT_TRUE(Form1->UseWavFile->isChecked());
     EXPECT_EQ(Form1->SetWav->text(), QStringLiteral("/snd/Z\u00E4hler =; [x].wav"));
     // Saved again, only the field's text differs: the start put 12 into it.
@@ -437,7 +437,7 @@ TEST_F(SettingsTest, HandEditedFileIsReadAndKeepsItsOtherLines)
     EXPECT_FALSE(Form1->StartRunning->isChecked());
     EXPECT_EQ(Form1->y(), 100);
     EXPECT_TRUE(Form1->UseWavFile->isChecked());
-    EXPECT_EQ(CountSeconds, 1800);
+    EXPECT_EQ(Form1->Timer.CountSeconds, 1800);
 
     const QByteArray expected("; my timer\r\n"
                               "[Colours]\r\n"
@@ -480,7 +480,7 @@ TEST_F(SettingsTest, UnwritableFileThrowsWithThePathAndWritesNothing)
             ASSERT_TRUE(QDir().mkpath(file));
         }
         try {
-            SaveSettings();
+            Form1->SaveSettings();
             ADD_FAILURE() << "no exception";
         } catch (const EIniFileException& e) {
             EXPECT_EQ(std::string(e.what()), "Unable to write to " + file.toStdString());

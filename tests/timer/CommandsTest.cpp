@@ -4,7 +4,7 @@
 #include "widgets/TFileNameEdit.h"
 #include "widgets/TLabel.h"
 #include "widgets/TMaskEdit.h"
-#include "widgets/TOpenDialog.h"
+#include "app/TOpenDialog.h"
 #include "widgets/TPageControl.h"
 #include "widgets/TRadioGroup.h"
 #include "widgets/TTabSheet.h"
@@ -64,9 +64,9 @@ TEST_F(CommandsTest, StartFromTheSetPageOverFieldTextsAndModes)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.field);
         SCOPED_TRACE(row.mode);
-        CountSeconds = 754;
-        Running = false;
-        AlarmTicks = 6;
+        Form1->Timer.CountSeconds = 754;
+        Form1->Timer.Running = false;
+        Form1->Timer.AlarmTicks = 6;
         Form1->Label1->setCaption(QStringLiteral("12:34"));
         Form1->Label1->setFontColor(Qt::white);
         Form1->Label1->setColor(Qt::black);
@@ -76,10 +76,10 @@ TEST_F(CommandsTest, StartFromTheSetPageOverFieldTextsAndModes)
 
         Form1->StartNewClick(Form1->StartNew);
 
-        EXPECT_EQ(CountSeconds, row.count);
+        EXPECT_EQ(Form1->Timer.CountSeconds, row.count);
         EXPECT_EQ(Form1->Label1->Caption(), QString::fromLatin1(row.display));
-        EXPECT_EQ(Running, row.starts);
-        EXPECT_EQ(AlarmTicks, row.starts ? 0 : 6);
+        EXPECT_EQ(Form1->Timer.Running, row.starts);
+        EXPECT_EQ(Form1->Timer.AlarmTicks, row.starts ? 0 : 6);
         EXPECT_EQ(Form1->Label1->FontColor(), QColor(row.starts ? Qt::black : Qt::white));
         EXPECT_EQ(Form1->Label1->Color(), QColor(row.starts ? Qt::white : Qt::black));
         EXPECT_EQ(Form1->RadioGroup1->ItemIndex(), row.modeAfter);
@@ -95,25 +95,25 @@ TEST_F(CommandsTest, StartFromTheSetPageOverFieldTextsAndModes)
 TEST_F(CommandsTest, FailedStartWritesTheWholeMinutesOfTheCurrentCount)
 {
     for (auto [count, text] : {std::pair{30, "0"}, {-61, "-1"}, {-59, "0"}, {754, "12"}}) {
-        CountSeconds = count;
+        Form1->Timer.CountSeconds = count;
         Form1->SetTime->setText(QStringLiteral("1 30"));
         Form1->StartNewClick(Form1->StartNew);
         EXPECT_EQ(Form1->SetTime->text(), QString::fromLatin1(text)) << count;
-        EXPECT_EQ(CountSeconds, count);
+        EXPECT_EQ(Form1->Timer.CountSeconds, count);
     }
 }
 
 TEST_F(CommandsTest, StartMidAlarmGivesNormalColoursAndRearms)
 {
-    CountSeconds = 0;
+    Form1->Timer.CountSeconds = 0;
     tick(3);
-    ASSERT_EQ(AlarmTicks, 3);
+    ASSERT_EQ(Form1->Timer.AlarmTicks, 3);
     Form1->SetTime->setText(QStringLiteral("0"));
     Form1->StartNewClick(Form1->StartNew);
-    EXPECT_EQ(AlarmTicks, 0);
+    EXPECT_EQ(Form1->Timer.AlarmTicks, 0);
     EXPECT_EQ(Form1->Label1->Color(), QColor(Qt::white));
     tick();
-    EXPECT_EQ(AlarmTicks, 1);
+    EXPECT_EQ(Form1->Timer.AlarmTicks, 1);
     EXPECT_EQ(fakes().sound.calls.size(), 4);
 }
 
@@ -127,15 +127,15 @@ TEST_F(CommandsTest, EnterInTheFieldStartsEachTimeFromTheFullMinutes)
                                   {Qt::Key_Return, Qt::ShiftModifier},
                                   {Qt::Key_Return, Qt::ControlModifier},
                                   {Qt::Key_Return, Qt::AltModifier}}) {
-        CountSeconds = 1;
-        Running = false;
+        Form1->Timer.CountSeconds = 1;
+        Form1->Timer.Running = false;
         QTest::keyRelease(Form1->SetTime, key, modifiers);
-        EXPECT_EQ(CountSeconds, 300) << key << " " << modifiers.toInt();
-        EXPECT_TRUE(Running);
+        EXPECT_EQ(Form1->Timer.CountSeconds, 300) << key << " " << modifiers.toInt();
+        EXPECT_TRUE(Form1->Timer.Running);
     }
-    CountSeconds = 1;
+    Form1->Timer.CountSeconds = 1;
     QTest::keyRelease(Form1->SetTime, Qt::Key_Tab);
-    EXPECT_EQ(CountSeconds, 1);
+    EXPECT_EQ(Form1->Timer.CountSeconds, 1);
     Form1->hide();
 }
 
@@ -153,10 +153,10 @@ TEST_F(CommandsTest, StopAndStartOnlySwitchCounting)
 {
     Form1->StopClick(Form1->Stop);
     tick(2);
-    EXPECT_EQ(CountSeconds, 1800);
+    EXPECT_EQ(Form1->Timer.CountSeconds, 1800);
     Form1->StartClick(Form1->Start);
     tick();
-    EXPECT_EQ(CountSeconds, 1799);
+    EXPECT_EQ(Form1->Timer.CountSeconds, 1799);
 }
 
 TEST_F(CommandsTest, CloseButtonRunsTheCloseSequence)
@@ -237,7 +237,7 @@ TEST_F(CommandsTest, TicksGoOnWhileTheFileDialogIsOpen)
 {
     fakes().fileDialog.during = [this] { tick(); };
     QTest::mouseClick(Form1->Button1, Qt::LeftButton);
-    EXPECT_EQ(CountSeconds, 1799);
+    EXPECT_EQ(Form1->Timer.CountSeconds, 1799);
 }
 
 TEST_F(CommandsTest, TestPlaysAnExistingFileWhateverTheCheckBox)

@@ -16,7 +16,7 @@
 #include "PeImageWriter.h"
 #include "VersionBlockWriter.h"
 
-#include "about/VersionSectionName.h"
+#include "version/VersionSectionName.h"
 
 #include <algorithm>
 #include <cstdio>

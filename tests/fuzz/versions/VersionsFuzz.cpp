@@ -3,14 +3,14 @@
 // go through a file, as the program reads its own executable: the readers
 // must find the same range in the file as in memory, the data read from the
 // file must be those bytes, and the whole load of the ten entries must run.
-#include "about/ElfSectionFinder.h"
-#include "about/PeVersionResourceFinder.h"
-#include "about/VersionBlock.h"
-#include "about/VersionBufferSource.h"
-#include "about/VersionDataReader.h"
-#include "about/VersionFileSource.h"
-#include "about/VersionSectionName.h"
-#include "about/Versions.h"
+#include "version/ElfSectionFinder.h"
+#include "version/PeVersionResourceFinder.h"
+#include "version/VersionBlock.h"
+#include "version/VersionBufferSource.h"
+#include "version/VersionDataReader.h"
+#include "version/VersionFileSource.h"
+#include "version/VersionSectionName.h"
+#include "version/Versions.h"
 
 #include <QByteArrayView>
 #include <QString>

@@ -5,7 +5,7 @@ set -eu
 build=${1:?usage: make_corpus.sh BUILD_DIR}
 here=$(cd "$(dirname "$0")" && pwd)
 tool=$build/tools/mkversioninfo/mkversioninfo
-input=$build/about/version/versioninfo.txt
+input=$build/version/data/versioninfo.txt
 for format in bin elf64le elf32be pe32 pe32plus; do
     "$tool" --format "$format" "$input" "$here/corpus/$format"
 done

@@ -1,6 +1,5 @@
 #include "widgets/TMaskEdit.h"
 
-#include "platform/Platform.h"
 #include "tests/fakes/FakeSound.h"
 
 #include <QApplication>
@@ -32,10 +31,11 @@ class TMaskEditTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        Platform::setSound(&sound);
         before = new QLineEdit(&window);
         before->setGeometry(0, 7, 70, 26);
         edit = new ProbedMaskEdit(&window);
+        // The window sounds the beep for a refused key.
+        QObject::connect(edit, &TMaskEdit::keyRefused, &window, [this] { sound.MessageBeep(); });
         edit->setGeometry(78, 7, 46, 26);
         QFont font(QStringLiteral("Arial"));
         font.setPixelSize(16);
@@ -47,7 +47,6 @@ protected:
         before->setFocus(Qt::OtherFocusReason);
         ASSERT_TRUE(before->hasFocus());
     }
-    void TearDown() override { Platform::setSound(nullptr); }
 
     // A point inside the field where a click puts the cursor at position.
     QPoint pointAt(int position) const

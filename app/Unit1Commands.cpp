@@ -1,0 +1,96 @@
+// The user's commands on the timer.
+
+#include "app/TApplication.h"
+#include "app/Unit1.h"
+#include "platform/FileExists.h"
+#include "platform/IMessageBox.h"
+#include "platform/ISound.h"
+#include "platform/Platform.h"
+#include "widgets/TFileNameEdit.h"
+#include "widgets/TLabel.h"
+#include "widgets/TMaskEdit.h"
+#include "widgets/TRadioGroup.h"
+#include "widgets/TTabSheet.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+
+void TForm1::StartClick(QObject* Sender)
+{
+    Q_UNUSED(Sender);
+    Timer.Running = true;
+}
+
+void TForm1::StopClick(QObject* Sender)
+{
+    Q_UNUSED(Sender);
+    Timer.Running = false;
+}
+
+void TForm1::CloseButClick(QObject* Sender)
+{
+    Q_UNUSED(Sender);
+    close();
+}
+
+void TForm1::TabSheet2Show(QObject* Sender)
+{
+    Q_UNUSED(Sender);
+    SetTime->setFocus(Qt::OtherFocusReason);
+}
+
+void TForm1::StartNewClick(QObject* Sender)
+{
+    Q_UNUSED(Sender);
+    switch (Timer.StartNew(SetTime->text())) {
+    case StartOutcome::Ignored:
+        return;
+    case StartOutcome::Rejected:
+        SetTime->setText(QString::number(Timer.Minutes()));
+        return;
+    case StartOutcome::Started:
+        break;
+    }
+    Label1->setFontColor(Qt::black);
+    Label1->setColor(Qt::white);
+    if (RadioGroup1->ItemIndex() == int(CountMode::Clock))
+        RadioGroup1->setItemIndex(int(CountMode::Down));
+    UpdateDisplay();
+    TabSheet1->Show();
+}
+
+void TForm1::SetTimeKeyUp(QObject* Sender, quint16& Key, Qt::KeyboardModifiers Shift)
+{
+    Q_UNUSED(Shift);
+    if (Key == 13)
+        StartNewClick(Sender);
+}
+
+void TForm1::Button1Click(QObject* Sender)
+{
+    Q_UNUSED(Sender);
+    if (!OpenDialog1.Execute(this))
+        return;
+    const QString name = OpenDialog1.FileName;
+    if (!FileExists(name))
+        return;
+    // The settings file keeps the name on one line; such a name would come
+    // back as another one.
+    if (TFileNameEdit::holdsLineBreak(name)) {
+        Platform::messageBox().showWarning(
+            this, Application ? Application->Title() : QString(),
+            QStringLiteral("The name of this file holds a line break, which the settings file "
+                           "cannot keep. Rename the file, or choose another one."));
+        return;
+    }
+    SetWav->setText(name);
+    UseWavFile->setChecked(true);
+}
+
+void TForm1::TestClick(QObject* Sender)
+{
+    Q_UNUSED(Sender);
+    const QByteArray name = SetWav->nativeText();
+    if (FileExists(name))
+        Platform::sound().PlaySoundAsync(name);
+}

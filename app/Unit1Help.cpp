@@ -1,0 +1,39 @@
+// The help command: the compiled help file when it can be found, else the
+// built-in help window.
+#include "app/Unit1.h"
+
+#include "platform/FileSearch.h"
+#include "app/Unit2.h"
+#include "app/TApplication.h"
+#include "platform/FileExists.h"
+#include "platform/IHelpViewer.h"
+#include "platform/Platform.h"
+
+#include <QDir>
+#include <QPlainTextEdit>
+
+bool TForm1::HH(quint16 Command, qint32 Data, bool& CallHelp)
+{
+    if (Command == 0 && Data == 0)
+        Platform::helpViewer().displayTableOfContents(Application->HelpFile());
+    CallHelp = false;
+    return false;
+}
+
+void TForm1::ShowHelp(QObject* Sender)
+{
+    Q_UNUSED(Sender);
+    const QString helpFile = Application->HelpFile();
+    if (!FileExists(helpFile) &&
+        FileSearch(ExtractFileName(helpFile), {QDir::currentPath()}).isEmpty()) {
+        HelpForm->show();
+        HelpForm->raise();
+        HelpForm->activateWindow();
+        HelpForm->Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+        return;
+    }
+    // The viewer gets the name as the application holds it, not the path
+    // the search found.
+    bool callHelp = false;
+    HH(0, 0, callHelp);
+}

@@ -1,0 +1,73 @@
+// The settings routines of the main window: between its controls and the
+// settings file beside the program.
+
+#include "app/Unit1.h"
+
+#include "platform/IExecutablePath.h"
+#include "platform/Platform.h"
+#include "settings/Settings.h"
+#include "settings/SettingsPath.h"
+#include "widgets/TFileNameEdit.h"
+#include "widgets/TMaskEdit.h"
+#include "widgets/TRadioGroup.h"
+
+#include <QCheckBox>
+
+namespace {
+
+QString settingsFile()
+{
+    return SettingsPath(Platform::executablePath().executablePath());
+}
+
+void apply(const std::optional<bool>& value, QCheckBox* box)
+{
+    if (value)
+        box->setChecked(*value);
+}
+
+} // namespace
+
+void TForm1::LoadSettings()
+{
+    const Settings settings = ReadSettings(settingsFile());
+
+    move(settings.WindowLeft.value_or(367), settings.WindowTop.value_or(280));
+    apply(settings.StartRunning, StartRunning);
+    apply(settings.StartMinimized, StartMinimized);
+    if (settings.CountDown)
+        RadioGroup1->setItemIndex(int(*settings.CountDown ? CountMode::Down : CountMode::Up));
+    if (settings.ClockMode.value_or(false))
+        RadioGroup1->setItemIndex(int(CountMode::Clock));
+    Timer.SetMinutes(settings.StartMinutes().value_or(Timer.Minutes()));
+    apply(settings.UseWavFile, UseWavFile);
+    if (settings.WavFile)
+        SetWav->setNativeText(*settings.WavFile);
+}
+
+void TForm1::SaveSettings()
+{
+    Settings settings;
+    settings.WindowTop = y();
+    settings.WindowLeft = x();
+    settings.StartRunning = StartRunning->isChecked();
+    settings.StartMinimized = StartMinimized->isChecked();
+    switch (RadioGroup1->ItemIndex()) {
+    case int(CountMode::Down):
+        settings.CountDown = true;
+        settings.ClockMode = false;
+        break;
+    case int(CountMode::Up):
+        settings.CountDown = false;
+        settings.ClockMode = false;
+        break;
+    case int(CountMode::Clock):
+        // COUNT DOWN keeps what it held, so the mode before the clock survives.
+        settings.ClockMode = true;
+        break;
+    }
+    settings.StartTime = SetTime->text().toLocal8Bit();
+    settings.UseWavFile = UseWavFile->isChecked();
+    settings.WavFile = SetWav->nativeText();
+    WriteSettings(settingsFile(), settings);
+}

@@ -1,0 +1,86 @@
+// The tick, the display and the time-of-day texts of the main window.
+
+#include "app/TApplication.h"
+#include "app/Unit1.h"
+#include "platform/FileExists.h"
+#include "platform/IClock.h"
+#include "platform/ISound.h"
+#include "platform/ITimeLocale.h"
+#include "platform/Platform.h"
+#include "timer/DisplayText.h"
+#include "timer/TimeTexts.h"
+#include "widgets/TFileNameEdit.h"
+#include "widgets/TLabel.h"
+#include "widgets/TRadioGroup.h"
+#include "widgets/TTabSheet.h"
+
+#include <QCheckBox>
+
+void TForm1::ReadTimeSettings()
+{
+    TimeSettings = Platform::timeLocale().read();
+}
+
+QString TForm1::CurrentLongTimeText() const
+{
+    return LongTimeText(Platform::clock().currentTime(), TimeSettings);
+}
+
+QString TForm1::CurrentClockText() const
+{
+    return ClockText(Platform::clock().currentTime(), TimeSettings);
+}
+
+void TForm1::UpdateDisplay()
+{
+    Label1->setCaption(DisplayText(Timer.CountSeconds));
+    if (Application)
+        Application->setTitle(Label1->Caption());
+}
+
+void TForm1::Timer1Timer(QObject* Sender)
+{
+    Q_UNUSED(Sender);
+    setCaption(CurrentLongTimeText());
+
+    const TickOutcome tick = Timer.Tick(CountModeOfIndex(RadioGroup1->ItemIndex()),
+                                        AlarmOn->isChecked(), UseWavFile->isChecked());
+    switch (tick.display) {
+    case TickOutcome::Display::Unchanged:
+        return;
+    case TickOutcome::Display::Clock:
+        Label1->setCaption(CurrentClockText());
+        if (Application)
+            Application->setTitle(Caption());
+        return;
+    case TickOutcome::Display::Count:
+        UpdateDisplay();
+        break;
+    }
+    if (!tick.alarmStep)
+        return;
+
+    if (tick.bringToFront) {
+        if (Application)
+            Application->Restore();
+        TabSheet1->Show();
+    }
+    Label1->setFontColor(tick.inverted ? Qt::white : Qt::black);
+    Label1->setColor(tick.inverted ? Qt::black : Qt::white);
+    switch (tick.sound) {
+    case TickOutcome::Sound::None:
+        break;
+    case TickOutcome::Sound::Beep:
+        Platform::sound().MessageBeep();
+        break;
+    case TickOutcome::Sound::PlayWavOrBeep:
+    case TickOutcome::Sound::BeepWithoutWav: {
+        const QByteArray name = SetWav->nativeText();
+        if (!FileExists(name))
+            Platform::sound().MessageBeep();
+        else if (tick.sound == TickOutcome::Sound::PlayWavOrBeep)
+            Platform::sound().PlaySoundAsync(name);
+        break;
+    }
+    }
+}

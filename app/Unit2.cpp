@@ -1,0 +1,148 @@
+#include "app/Unit2.h"
+
+#include "app/TApplication.h"
+
+#include "app/Unit1.h"
+
+#include <QAction>
+#include <QFile>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+THelpForm* HelpForm = nullptr;
+
+namespace {
+
+QString helpText()
+{
+    QFile file(QStringLiteral(":/vornic/help.txt"));
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    return QString::fromUtf8(file.readAll());
+}
+
+// A read-only QPlainTextEdit takes no cursor keys with Ctrl; these two go to
+// the start and the end of the text as they do in any text view.
+void addDocumentEndKeys(QPlainTextEdit* memo)
+{
+    const struct
+    {
+        QKeySequence keys;
+        QTextCursor::MoveOperation move;
+        QAbstractSlider::SliderAction scroll;
+    } ends[] = {
+        {QKeySequence(Qt::CTRL | Qt::Key_Home), QTextCursor::Start,
+         QAbstractSlider::SliderToMinimum},
+        {QKeySequence(Qt::CTRL | Qt::Key_End), QTextCursor::End, QAbstractSlider::SliderToMaximum},
+    };
+    for (const auto& end : ends) {
+        auto* shortcut = new QShortcut(end.keys, memo);
+        shortcut->setContext(Qt::WidgetShortcut);
+        QObject::connect(shortcut, &QShortcut::activated, memo,
+                         [memo, move = end.move, scroll = end.scroll] {
+                             memo->moveCursor(move);
+                             memo->verticalScrollBar()->triggerAction(scroll);
+                         });
+    }
+}
+
+QAction* menuItem(QMenuBar* bar, const char* name, const char* caption)
+{
+    auto* item = new QAction(QString::fromLatin1(caption), bar);
+    item->setObjectName(QString::fromLatin1(name));
+    bar->addAction(item);
+    return item;
+}
+
+} // namespace
+
+THelpForm::THelpForm(QWidget* parent) : TForm(parent)
+{
+    setObjectName(QStringLiteral("HelpForm"));
+    setCaption(QStringLiteral("Vornic Help"));
+    setWindowIcon(QIcon(QStringLiteral(":/vornic/vornic.xpm")));
+    // Closing only hides the window; it lives as long as the application.
+    setAttribute(Qt::WA_DeleteOnClose, false);
+
+    Memo1 = new QPlainTextEdit(this);
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1->setReadOnly(true);
+    Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    QFont font(TApplication::InstalledFamily(QStringLiteral("Arial")));
+    font.setPixelSize(13);
+    Memo1->setFont(font);
+    Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    Memo1->setPlainText(helpText());
+    addDocumentEndKeys(Memo1);
+
+    // Items stand directly on the bar. Kept inside the window: a desktop's
+    // global menu would not show items that open no menu.
+    MainMenu1 = new QMenuBar(this);
+    MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+    MainMenu1->setNativeMenuBar(false);
+    Close1 = menuItem(MainMenu1, "Close1", "Close");
+    Register1 = menuItem(MainMenu1, "Register1", "Register");
+    SendEmail1 = menuItem(MainMenu1, "SendEmail1", "Send Email");
+    HomePage1 = menuItem(MainMenu1, "HomePage1", "Home Page");
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->setMenuBar(MainMenu1);
+    layout->addWidget(Memo1);
+
+    setMinimumSize(250, 200);
+    // Placed once, centred, before the first showing; Qt keeps the place and
+    // the size across later hides and shows. The frame is the window
+    // manager's and unknown until shown, so the window itself is centred.
+    QRect placed(0, 0, 600, 440);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        placed.moveCenter(screen->geometry().center());
+    setGeometry(placed);
+
+    connect(Close1, &QAction::triggered, this, [this] { Close1Click(Close1); });
+    connect(Register1, &QAction::triggered, this, [this] { Register1Click(Register1); });
+    connect(SendEmail1, &QAction::triggered, this, [this] { SendEmail1Click(SendEmail1); });
+    connect(HomePage1, &QAction::triggered, this, [this] { HomePage1Click(HomePage1); });
+    OnCreate = [this](QObject* Sender) { FormCreate(Sender); };
+}
+
+THelpForm::~THelpForm()
+{
+    if (HelpForm == this)
+        HelpForm = nullptr;
+}
+
+void THelpForm::Close1Click(QObject* Sender)
+{
+    Q_UNUSED(Sender);
+    close();
+}
+
+void THelpForm::Register1Click(QObject* Sender)
+{
+    Form1->PayPalClick(Sender);
+}
+
+void THelpForm::SendEmail1Click(QObject* Sender)
+{
+    Form1->SendMailClick(Sender);
+}
+
+void THelpForm::HomePage1Click(QObject* Sender)
+{
+    Form1->HomePageClick(Sender);
+}
+
+void THelpForm::FormCreate(QObject* Sender)
+{
+    Q_UNUSED(Sender);
+    Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+}

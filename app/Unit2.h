@@ -1,0 +1,33 @@
+#pragma once
+
+#include "widgets/TForm.h"
+
+class QAction;
+class QMenuBar;
+class QPlainTextEdit;
+
+// The built-in help window: the fixed help text under a menu bar whose items
+// close the window or lead to the About page's links. Created hidden at
+// start-up; closing it only hides it.
+class THelpForm : public TForm
+{
+    Q_OBJECT
+public:
+    explicit THelpForm(QWidget* parent = nullptr);
+    ~THelpForm() override;
+
+    QPlainTextEdit* Memo1;
+    QMenuBar* MainMenu1;
+    QAction* Close1;
+    QAction* Register1;
+    QAction* SendEmail1;
+    QAction* HomePage1;
+
+    void Close1Click(QObject* Sender);
+    void Register1Click(QObject* Sender);
+    void SendEmail1Click(QObject* Sender);
+    void HomePage1Click(QObject* Sender);
+    void FormCreate(QObject* Sender);
+};
+
+extern THelpForm* HelpForm;

@@ -1,0 +1,208 @@
+#include "app/Unit2.h"
+#include "app/TApplication.h"
+#include "app/Unit1.h"
+#include "tests/help/WorkingDirectory.h"
+#include "tests/fakes/FakePlatform.h"
+#include "widgets/TPageControl.h"
+#include "widgets/TSpeedButton.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QAction>
+#include <QApplication>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
+
+#include <functional>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// No help file anywhere, so Help shows the help window.
+class HelpFormTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { Form1->PageControl1->setActivePage(Form1->TabSheet3); }
+    void TearDown() override { HelpForm->hide(); }
+
+    static void pressHelp() { Form1->ShowHelp(Form1->HelpBut); }
+
+    FakeProgram program;
+    WorkingDirectory cwd;
+};
+
+TEST_F(HelpFormTest, CreatedHiddenAtItsSizeWithWrapSwitchedOn)
+{
+    EXPECT_FALSE(HelpForm->isVisible());
+    EXPECT_EQ(HelpForm->windowTitle(), QStringLiteral("Vornic Help"));
+    EXPECT_EQ(HelpForm->size(), QSize(600, 440));
+    EXPECT_EQ(HelpForm->minimumSize(), QSize(250, 200));
+    EXPECT_FALSE(HelpForm->windowIcon().isNull());
+    EXPECT_TRUE(HelpForm->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    EXPECT_EQ(HelpForm->Memo1->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+}
+
+TEST_F(HelpFormTest, WrapIsTheCreationHandlersWork)
+{
+    THelpForm bare;
+    EXPECT_EQ(bare.Memo1->lineWrapMode(), QPlainTextEdit::NoWrap);
+    bare.DoCreate();
+    EXPECT_EQ(bare.Memo1->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+}
+
+TEST_F(HelpFormTest, CannotBeShrunkBelowItsMinimum)
+{
+    HelpForm->resize(100, 50);
+    EXPECT_EQ(HelpForm->size(), QSize(250, 200));
+}
+
+TEST_F(HelpFormTest, CentredOnTheFirstShowingOnly)
+{
+    pressHelp();
+    ASSERT_TRUE(HelpForm->isVisible());
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(HelpForm->geometry().center(), screen->geometry().center());
+    EXPECT_EQ(HelpForm->size(), QSize(600, 440));
+
+    HelpForm->setGeometry(40, 50, 420, 300);
+    HelpForm->Close1->trigger();
+    ASSERT_FALSE(HelpForm->isVisible());
+    pressHelp();
+    EXPECT_EQ(HelpForm->geometry(), QRect(40, 50, 420, 300));
+    // Help while it is open only brings it to the front.
+    pressHelp();
+    EXPECT_EQ(HelpForm->geometry(), QRect(40, 50, 420, 300));
+}
+
+TEST_F(HelpFormTest, ClosingOnlyHidesIt)
+{
+    const struct
+    {
+        const char* how;
+        std::function<void()> close;
+    } ways[] = {
+        {"Close item", [] { HelpForm->Close1->trigger(); }},
+        {"close box", [] { HelpForm->close(); }},
+    };
+    for (const auto& way : ways) {
+        pressHelp();
+        ASSERT_TRUE(HelpForm->isVisible()) << way.how;
+        QPointer<THelpForm> alive(HelpForm);
+        way.close();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_FALSE(alive.isNull()) << way.how;
+        EXPECT_FALSE(HelpForm->isVisible()) << way.how;
+    }
+    EXPECT_EQ(HelpForm->Memo1->document()->blockCount(), 76);
+}
+
+TEST_F(HelpFormTest, MenuItemsStandOnTheBarInOrder)
+{
+    const QList<QAction*> items = HelpForm->MainMenu1->actions();
+    ASSERT_EQ(items.size(), 4);
+    const char* names[] = {"Close1", "Register1", "SendEmail1", "HomePage1"};
+    const char* captions[] = {"Close", "Register", "Send Email", "Home Page"};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(items[i]->objectName(), QString::fromLatin1(names[i]));
+        EXPECT_EQ(items[i]->text(), QString::fromLatin1(captions[i]));
+        EXPECT_EQ(items[i]->menu(), nullptr) << names[i];
+    }
+    EXPECT_EQ(items[0], HelpForm->Close1);
+    EXPECT_EQ(items[3], HelpForm->HomePage1);
+}
+
+TEST_F(HelpFormTest, TextFillsTheAreaBelowTheMenuAndFollowsTheSize)
+{
+    pressHelp();
+    HelpForm->resize(500, 300);
+    QApplication::sendPostedEvents();
+    const QRect memo = HelpForm->Memo1->geometry();
+    EXPECT_EQ(memo.top(), HelpForm->MainMenu1->geometry().bottom() + 1);
+    EXPECT_EQ(memo.left(), 0);
+    EXPECT_EQ(memo.width(), 500);
+    EXPECT_EQ(memo.bottom(), 299);
+    EXPECT_EQ(HelpForm->Memo1->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    EXPECT_EQ(HelpForm->Memo1->font().pixelSize(), 13);
+    // Arial, or the installed face that stands in for it.
+    EXPECT_EQ(HelpForm->Memo1->font().family(),
+              TApplication::InstalledFamily(QStringLiteral("Arial")));
+}
+
+TEST_F(HelpFormTest, ParagraphsReflowWithTheWidth)
+{
+    pressHelp();
+    auto linesOfFirstParagraph = [] {
+        // Line 10 is the first paragraph of the first section; asking for its
+        // extent lays it out at the current width.
+        QTextDocument* document = HelpForm->Memo1->document();
+        const QTextBlock block = document->findBlockByNumber(9);
+        document->documentLayout()->blockBoundingRect(block);
+        return block.layout()->lineCount();
+    };
+    HelpForm->resize(300, 400);
+    const int narrow = linesOfFirstParagraph();
+    HelpForm->resize(900, 400);
+    const int wide = linesOfFirstParagraph();
+    EXPECT_GT(narrow, wide);
+    EXPECT_GT(wide, 0);
+}
+
+TEST_F(HelpFormTest, TextCannotBeEdited)
+{
+    pressHelp();
+    const QString before = HelpForm->Memo1->toPlainText();
+    EXPECT_TRUE(HelpForm->Memo1->isReadOnly());
+    QTest::keyClicks(HelpForm->Memo1, QStringLiteral("abc"));
+    QTest::keyClick(HelpForm->Memo1, Qt::Key_Return);
+    QTest::keyClick(HelpForm->Memo1, Qt::Key_Delete);
+    QTest::keyClick(HelpForm->Memo1, Qt::Key_Backspace);
+    EXPECT_EQ(HelpForm->Memo1->toPlainText(), before);
+}
+
+TEST_F(HelpFormTest, CtrlHomeAndCtrlEndGoToTheStartAndTheEndOfTheText)
+{
+    pressHelp();
+    HelpForm->resize(400, 300);
+    HelpForm->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(HelpForm));
+    QPlainTextEdit* memo = HelpForm->Memo1;
+    memo->setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(memo->hasFocus());
+    QScrollBar* bar = memo->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0) << "the text must be longer than the box";
+    const QString text = memo->toPlainText();
+
+    const struct
+    {
+        double from; // where the view stands before the key, 0 top to 1 bottom
+        Qt::Key key;
+        bool toEnd;
+    } rows[] = {
+        {0.0, Qt::Key_End, true},
+        {0.5, Qt::Key_End, true},
+        {1.0, Qt::Key_Home, false},
+        {0.5, Qt::Key_Home, false},
+    };
+    for (const auto& row : rows) {
+        memo->moveCursor(row.toEnd ? QTextCursor::Start : QTextCursor::End);
+        bar->setValue(qRound(bar->maximum() * row.from));
+        QTest::keyClick(memo, row.key, Qt::ControlModifier);
+        const std::string what =
+            std::string(row.toEnd ? "Ctrl+End" : "Ctrl+Home") + " from " + std::to_string(row.from);
+        EXPECT_EQ(bar->value(), row.toEnd ? bar->maximum() : bar->minimum()) << what;
+        EXPECT_EQ(memo->textCursor().position(),
+                  row.toEnd ? memo->document()->characterCount() - 1 : 0)
+            << what;
+    }
+    EXPECT_EQ(memo->toPlainText(), text);
+}
+
+} // namespace

@@ -1,0 +1,166 @@
+#include "app/LinkTargets.h"
+#include "app/Unit2.h"
+#include "app/Unit1.h"
+#include "tests/fakes/FakePlatform.h"
+#include "widgets/TLabel.h"
+#include "widgets/TPageControl.h"
+#include "widgets/TSpeedButton.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QEnterEvent>
+#include <QTest>
+
+#include <functional>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString homePage = QStringLiteral("https://www.example.com/vornic/");
+const QString mailLink = QStringLiteral("mailto:vornic@example.com?subject=Vornic");
+const QString paymentPage = QStringLiteral(
+    "https://www.paypal.example.com/cgi-bin/webscr?amount=5.00&no_shipping=1&item_name=Vornic"
+    "&submit.x=34&submit.y=15&business=vornic%40example.com&item_number=123"
+    "&undefined_quantity=1&cmd=_xclick&shipping2=0.50&no_note=0&cn=How+Did+You+Hear+About+Us");
+
+// The program with the About page in front, so its controls take real clicks.
+class LinksTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Form1->PageControl1->setActivePage(Form1->TabSheet3);
+        Form1->show();
+    }
+    void TearDown() override
+    {
+        HelpForm->hide();
+        Form1->hide();
+    }
+
+    static void enter(QWidget* w)
+    {
+        const QPointF inside(1, 1);
+        QEnterEvent event(inside, inside, w->mapToGlobal(inside));
+        QApplication::sendEvent(w, &event);
+    }
+    static void leave(QWidget* w)
+    {
+        QEvent event(QEvent::Leave);
+        QApplication::sendEvent(w, &event);
+    }
+
+    QStringList& opened() { return program.platform.urlOpener.opened; }
+
+    FakeProgram program;
+};
+
+struct Binding
+{
+    const char* control;
+    std::function<void()> trigger;
+    const QString& target;
+};
+
+TEST_F(LinksTest, EveryLinkControlOpensItsTarget)
+{
+    const Binding bindings[] = {
+        {"email label", [] { QTest::mouseClick(Form1->email, Qt::LeftButton); }, mailLink},
+        {"SendMail button", [] { QTest::mouseClick(Form1->SendMail, Qt::LeftButton); }, mailLink},
+        {"SendEmail1 item", [] { HelpForm->SendEmail1->trigger(); }, mailLink},
+        {"Label4 label", [] { QTest::mouseClick(Form1->Label4, Qt::LeftButton); }, paymentPage},
+        {"RegisterBut button", [] { QTest::mouseClick(Form1->RegisterBut, Qt::LeftButton); },
+         paymentPage},
+        {"Register1 item", [] { HelpForm->Register1->trigger(); }, paymentPage},
+        {"HomePage button", [] { QTest::mouseClick(Form1->HomePage, Qt::LeftButton); }, homePage},
+        {"HomePage1 item", [] { HelpForm->HomePage1->trigger(); }, homePage},
+    };
+    for (const Binding& b : bindings) {
+        opened().clear();
+        b.trigger();
+        EXPECT_EQ(opened(), QStringList{b.target}) << b.control;
+    }
+}
+
+TEST_F(LinksTest, EachClickIsItsOwnRequest)
+{
+    QTest::mouseClick(Form1->HomePage, Qt::LeftButton);
+    QTest::mouseClick(Form1->HomePage, Qt::LeftButton);
+    HelpForm->HomePage1->trigger();
+    EXPECT_EQ(opened(), QStringList(3, homePage));
+}
+
+TEST_F(LinksTest, OtherAboutLabelsDoNothing)
+{
+    for (TLabel* label :
+         {Form1->RegMessageLab, Form1->ProgramTitle, Form1->CopyrightLabel, Form1->Version}) {
+        const QColor before = label->FontColor();
+        enter(label);
+        QTest::mouseClick(label, Qt::LeftButton);
+        EXPECT_EQ(label->FontColor(), before) << qPrintable(label->objectName());
+        leave(label);
+        EXPECT_EQ(label->FontColor(), before) << qPrintable(label->objectName());
+    }
+    EXPECT_TRUE(opened().isEmpty());
+}
+
+TEST_F(LinksTest, LinkLabelsAreRedUnderTheMouseAndBlackAfterwards)
+{
+    for (TLabel* label : {Form1->email, Form1->Label4}) {
+        // A theme whose window text is not black: leaving must still give black.
+        label->setFontColor(Qt::blue);
+        enter(label);
+        EXPECT_EQ(label->FontColor(), QColor(255, 0, 0)) << qPrintable(label->objectName());
+        QTest::mouseClick(label, Qt::LeftButton);
+        EXPECT_EQ(label->FontColor(), QColor(255, 0, 0)) << qPrintable(label->objectName());
+        leave(label);
+        EXPECT_EQ(label->FontColor(), QColor(0, 0, 0)) << qPrintable(label->objectName());
+    }
+    EXPECT_EQ(opened(), (QStringList{mailLink, paymentPage}));
+}
+
+TEST_F(LinksTest, HoverColoursTouchOnlyTheSenderLabel)
+{
+    const QColor other = Form1->Label4->FontColor();
+    Form1->GoRed(Form1->email);
+    EXPECT_EQ(Form1->Label4->FontColor(), other);
+    // A sender that is not a label is left alone.
+    Form1->GoRed(Form1->HomePage);
+    Form1->GoBlack(nullptr);
+    EXPECT_EQ(Form1->email->FontColor(), QColor(255, 0, 0));
+}
+
+TEST(LinkTargets, MailboxIsTheOneTheAboutPageShows)
+{
+    FakeProgram program;
+    const QString mailbox = QString::fromLatin1(LinkTargets::MailAddress);
+    EXPECT_EQ(Form1->email->Caption(), mailbox);
+    EXPECT_EQ(QString::fromLatin1(LinkTargets::MailLink),
+              QStringLiteral("mailto:") + mailbox + QStringLiteral("?subject=Vornic"));
+    EXPECT_TRUE(QString::fromLatin1(LinkTargets::PaymentPage)
+                    .contains(QStringLiteral("&business=") +
+                              QString(mailbox).replace(QLatin1Char('@'), QStringLiteral("%40")) +
+                              QLatin1Char('&')));
+}
+
+TEST(LinkTargets, PaymentQueryHoldsTheTwelvePairsInOrder)
+{
+    const QString page = QString::fromLatin1(LinkTargets::PaymentPage);
+    const qsizetype question = page.indexOf(QLatin1Char('?'));
+    ASSERT_GT(question, 0);
+    EXPECT_EQ(page.left(question), QStringLiteral("https://www.paypal.example.com/cgi-bin/webscr"));
+    const QStringList pairs = page.mid(question + 1).split(QLatin1Char('&'));
+    const QStringList expected = {
+        QStringLiteral("amount=5.00"),      QStringLiteral("no_shipping=1"),
+        QStringLiteral("item_name=Vornic"), QStringLiteral("submit.x=34"),
+        QStringLiteral("submit.y=15"),      QStringLiteral("business=vornic%40example.com"),
+        QStringLiteral("item_number=123"),  QStringLiteral("undefined_quantity=1"),
+        QStringLiteral("cmd=_xclick"),      QStringLiteral("shipping2=0.50"),
+        QStringLiteral("no_note=0"),        QStringLiteral("cn=How+Did+You+Hear+About+Us"),
+    };
+    EXPECT_EQ(pairs, expected);
+    EXPECT_EQ(page, paymentPage);
+}
+
+} // namespace

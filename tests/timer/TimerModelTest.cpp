@@ -1,0 +1,169 @@
+#include "timer/TimerModel.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+using Display = TickOutcome::Display;
+using Sound = TickOutcome::Sound;
+
+TEST(TimerModel, OneTickOverModesStatesAndCounts)
+{
+    struct Row
+    {
+        CountMode mode;
+        bool running;
+        qint32 count;
+        qint32 alarmTicks;
+        bool alarmOn;
+        bool useWav;
+        // After the tick.
+        qint32 countAfter;
+        qint32 alarmTicksAfter;
+        Display display;
+        bool alarmStep;
+        bool bringToFront;
+        bool inverted;
+        Sound sound;
+    } const rows[] = {
+        // Counting, no alarm.
+        {CountMode::Down, true, 1800, 0, true, false, 1799, 0, Display::Count, false, false, false,
+         Sound::None},
+        {CountMode::Up, true, 0, 0, true, false, 1, 0, Display::Count, false, false, false,
+         Sound::None},
+        {CountMode::Up, true, 9998, 0, true, false, 9999, 0, Display::Count, false, false, false,
+         Sound::None},
+        // Count Up stops at its limit, and from above it neither moves.
+        {CountMode::Up, true, 9999, 0, true, false, 9999, 0, Display::Count, false, false, false,
+         Sound::None},
+        {CountMode::Up, true, 12000, 0, true, false, 12000, 0, Display::Count, false, false, false,
+         Sound::None},
+        // Stopped and Clock Mode leave count and alarm alone.
+        {CountMode::Down, false, 5, 0, true, false, 5, 0, Display::Unchanged, false, false, false,
+         Sound::None},
+        {CountMode::Clock, true, 5, 0, true, false, 5, 0, Display::Clock, false, false, false,
+         Sound::None},
+        {CountMode::Clock, false, 0, 2, true, false, 0, 2, Display::Clock, false, false, false,
+         Sound::None},
+        // The alarm's steps: the first brings the window forward and inverts.
+        {CountMode::Down, true, 1, 0, true, false, 0, 1, Display::Count, true, true, true,
+         Sound::Beep},
+        {CountMode::Down, true, 0, 1, true, false, 0, 2, Display::Count, true, false, false,
+         Sound::Beep},
+        {CountMode::Down, true, 0, 5, true, false, 0, 6, Display::Count, true, false, false,
+         Sound::Beep},
+        {CountMode::Down, true, 0, 6, true, false, 0, 6, Display::Count, false, false, false,
+         Sound::None},
+        // With the WAV file: the first step plays it, the others stay quiet
+        // unless it is missing.
+        {CountMode::Down, true, 0, 0, true, true, 0, 1, Display::Count, true, true, true,
+         Sound::PlayWavOrBeep},
+        {CountMode::Down, true, 0, 3, true, true, 0, 4, Display::Count, true, false, false,
+         Sound::BeepWithoutWav},
+        // Alarm off: counting ends at zero in silence.
+        {CountMode::Down, true, 1, 0, false, false, 0, 0, Display::Count, false, false, false,
+         Sound::None},
+        // A count below zero (program-written minutes) raises the alarm in
+        // Count Up, and counting down from it changes nothing.
+        {CountMode::Up, true, -5, 0, true, false, -4, 1, Display::Count, true, true, true,
+         Sound::Beep},
+        {CountMode::Down, true, -4, 1, true, false, -4, 2, Display::Count, true, false, false,
+         Sound::Beep},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << "mode " << int(row.mode) << " running " << row.running
+                                        << " count " << row.count << " steps " << row.alarmTicks);
+        TimerModel timer;
+        timer.Running = row.running;
+        timer.CountSeconds = row.count;
+        timer.AlarmTicks = row.alarmTicks;
+
+        const TickOutcome tick = timer.Tick(row.mode, row.alarmOn, row.useWav);
+
+        EXPECT_EQ(timer.CountSeconds, row.countAfter);
+        EXPECT_EQ(timer.AlarmTicks, row.alarmTicksAfter);
+        EXPECT_EQ(timer.Running, row.running);
+        EXPECT_EQ(tick.display, row.display);
+        EXPECT_EQ(tick.alarmStep, row.alarmStep);
+        EXPECT_EQ(tick.bringToFront, row.bringToFront);
+        EXPECT_EQ(tick.inverted, row.inverted);
+        EXPECT_EQ(tick.sound, row.sound);
+    }
+}
+
+TEST(TimerModel, WholeAlarmAlternatesSixStepsAndEnds)
+{
+    TimerModel timer;
+    timer.CountSeconds = 2;
+    std::vector<int> steps; // 0 no step, 1 normal, 2 inverted; 3 marks the front
+    for (int i = 0; i < 10; ++i) {
+        const TickOutcome tick = timer.Tick(CountMode::Down, true, false);
+        steps.push_back(!tick.alarmStep ? 0 : tick.bringToFront ? 3 : tick.inverted ? 2 : 1);
+    }
+    EXPECT_EQ(steps, (std::vector<int>{0, 3, 1, 2, 1, 2, 1, 0, 0, 0}));
+    EXPECT_EQ(timer.AlarmTicks, TimerModel::AlarmSteps);
+}
+
+TEST(TimerModel, StartCommandOverFieldTexts)
+{
+    struct Row
+    {
+        const char* text;
+        StartOutcome outcome;
+        qint32 count; // 754 when nothing changes
+    } const rows[] = {
+        {"", StartOutcome::Ignored, 754},
+        {" \t\r\n", StartOutcome::Ignored, 754},
+        {"   7", StartOutcome::Started, 420},
+        {"7   ", StartOutcome::Started, 420},
+        {"0", StartOutcome::Started, 0},
+        {"0045", StartOutcome::Started, 2700},
+        {"9999", StartOutcome::Started, 599940},
+        {"+3", StartOutcome::Started, 180},
+        {"-5", StartOutcome::Started, -300},
+        // Minutes times 60 wrap modulo 2^32, as the stored value always did.
+        {"35791394", StartOutcome::Started, 2147483640},
+        {"35791395", StartOutcome::Started, qint32(quint32(35791395) * 60u)},
+        {"1 30", StartOutcome::Rejected, 754},
+        {"12a", StartOutcome::Rejected, 754},
+        {"2147483648", StartOutcome::Rejected, 754},
+        {"-", StartOutcome::Rejected, 754},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.text);
+        TimerModel timer;
+        timer.CountSeconds = 754;
+        timer.Running = false;
+        timer.AlarmTicks = 6;
+
+        EXPECT_EQ(timer.StartNew(QString::fromLatin1(row.text)), row.outcome);
+
+        const bool started = row.outcome == StartOutcome::Started;
+        EXPECT_EQ(timer.CountSeconds, row.count);
+        EXPECT_EQ(timer.Running, started);
+        EXPECT_EQ(timer.AlarmTicks, started ? 0 : 6);
+    }
+}
+
+TEST(TimerModel, MinutesRoundTowardZero)
+{
+    for (auto [count, minutes] : {std::pair{30, 0}, {-61, -1}, {-59, 0}, {754, 12}, {60, 1}}) {
+        TimerModel timer;
+        timer.CountSeconds = count;
+        EXPECT_EQ(timer.Minutes(), minutes) << count;
+    }
+}
+
+TEST(TimerModel, ModeOfAButtonIndex)
+{
+    EXPECT_EQ(CountModeOfIndex(0), CountMode::Down);
+    EXPECT_EQ(CountModeOfIndex(1), CountMode::Up);
+    EXPECT_EQ(CountModeOfIndex(2), CountMode::Clock);
+    // No button selected counts up, as it always did.
+    EXPECT_EQ(CountModeOfIndex(-1), CountMode::Up);
+    EXPECT_EQ(CountModeOfIndex(3), CountMode::Up);
+}
+
+} // namespace

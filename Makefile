@@ -4,6 +4,8 @@
 #            user when run as root, the same suite under AddressSanitizer and
 #            UndefinedBehaviorSanitizer, and each fuzz target for a bounded time
 BUILD ?= build
+# Warnings fail the build of the test runs (make test, as CI runs it).
+WERROR ?= OFF
 JOBS ?= $(shell nproc)
 CTEST = ctest --output-on-failure -j $(JOBS) --timeout 300
 
@@ -15,12 +17,13 @@ deps:
 	@tools/install-deps.sh
 
 build: deps
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORNIC_WERROR=$(WERROR)
 	cmake --build $(BUILD) -j $(JOBS)
 
 run: build
 	tools/run.sh $(BUILD)/app/vornic
 
+test: WERROR = ON
 test: check check-unprivileged sanitize fuzz
 
 # The unit and end-to-end tests of the normal build.
@@ -39,7 +42,7 @@ check-unprivileged: build
 # The unit tests again, built with the sanitizers; any report fails.
 sanitize: deps
 	cmake -S . -B $(BUILD)-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVORNIC_SANITIZE=ON \
-	  -DVORNIC_E2E=OFF
+	  -DVORNIC_E2E=OFF -DVORNIC_WERROR=$(WERROR)
 	cmake --build $(BUILD)-sanitize -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:halt_on_error=1 \
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
@@ -49,7 +52,7 @@ sanitize: deps
 # Each fuzz target for a bounded time (VORNIC_FUZZ_SECONDS, default 20).
 fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B $(BUILD)-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DVORNIC_FUZZ=ON -DVORNIC_E2E=OFF
+	  -DVORNIC_FUZZ=ON -DVORNIC_E2E=OFF -DVORNIC_WERROR=$(WERROR)
 	cmake --build $(BUILD)-fuzz -j $(JOBS)
 	tools/run-fuzzers.sh $(BUILD)-fuzz
 

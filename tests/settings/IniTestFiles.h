@@ -6,6 +6,18 @@
 
 #include <gtest/gtest.h>
 
+// What the window as first laid out saves.
+inline const QByteArray FirstSave("[SETTINGS]\r\n"
+                                  "WINDOW TOP=280\r\n"
+                                  "WINDOW LEFT=367\r\n"
+                                  "START RUNNING=YES\r\n"
+                                  "START MINIMIZED=NO\r\n"
+                                  "COUNT DOWN=YES\r\n"
+                                  "CLOCK MODE=NO\r\n"
+                                  "START TIME=30\r\n"
+                                  "USE WAV FILE=NO\r\n"
+                                  "WAV FILE=\r\n");
+
 inline void writeBytes(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);

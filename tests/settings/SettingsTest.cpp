@@ -32,17 +32,6 @@ using namespace std::string_literals;
 
 namespace {
 
-const QByteArray FirstSave("[SETTINGS]\r\n"
-                           "WINDOW TOP=280\r\n"
-                           "WINDOW LEFT=367\r\n"
-                           "START RUNNING=YES\r\n"
-                           "START MINIMIZED=NO\r\n"
-                           "COUNT DOWN=YES\r\n"
-                           "CLOCK MODE=NO\r\n"
-                           "START TIME=30\r\n"
-                           "USE WAV FILE=NO\r\n"
-                           "WAV FILE=\r\n");
-
 class SettingsTest : public ::testing::Test
 {
 protected:

@@ -111,16 +111,7 @@ TEST_F(SettingsValueTest, StartMinutesOnlyFromAWholeNumber)
 TEST_F(SettingsValueTest, FirstSaveWritesTheNineKeysInOrder)
 {
     WriteSettings(path(), laidOut());
-    EXPECT_EQ(readBytes(path()), QByteArray("[SETTINGS]\r\n"
-                                            "WINDOW TOP=280\r\n"
-                                            "WINDOW LEFT=367\r\n"
-                                            "START RUNNING=YES\r\n"
-                                            "START MINIMIZED=NO\r\n"
-                                            "COUNT DOWN=YES\r\n"
-                                            "CLOCK MODE=NO\r\n"
-                                            "START TIME=30\r\n"
-                                            "USE WAV FILE=NO\r\n"
-                                            "WAV FILE=\r\n"));
+    EXPECT_EQ(readBytes(path()), FirstSave);
     EXPECT_EQ(ReadSettings(path()), laidOut());
 }
 

@@ -9,7 +9,7 @@ WERROR ?= OFF
 JOBS ?= $(shell nproc)
 CTEST = ctest --output-on-failure -j $(JOBS) --timeout 300
 
-.PHONY: all deps build run test check check-unprivileged sanitize fuzz install clean
+.PHONY: all deps build run test check check-unprivileged sanitize fuzz install clean help
 
 all: build
 
@@ -61,3 +61,17 @@ install: build
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-sanitize $(BUILD)-fuzz
+
+help:
+	@echo 'make [target] [BUILD=<dir>] [JOBS=<n>]'
+	@echo '  build               install what is missing, configure and build (the default)'
+	@echo '  deps                install the Debian packages the build and tests need'
+	@echo '  run                 build and start Vornic (on a virtual display without one)'
+	@echo '  test                check, check-unprivileged, sanitize and fuzz'
+	@echo '  check               the unit and end-to-end tests of the normal build'
+	@echo '  check-unprivileged  the unit tests again as an ordinary user, when run as root'
+	@echo '  sanitize            the unit tests built with AddressSanitizer and UBSan'
+	@echo '  fuzz                each fuzz target for VORNIC_FUZZ_SECONDS (default 20)'
+	@echo '  install             build and install (per user, under ~/.local by default)'
+	@echo '  clean               remove the build folders'
+	@echo '  help                this list'

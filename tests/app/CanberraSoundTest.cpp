@@ -144,24 +144,80 @@ protected:
     }
 };
 
-// Without a sound device the real service stays silent; it must neither block
-// the caller nor fail on names that cannot be played.
+// The caller never waits for the sound service, nor for the names it is
+// given, with the service held in a play (the fake library keeps the worker
+// there until released) or without a sound device (the system's library).
+// Nothing here is timed: a call that waits would wait for good, so a
+// watchdog opens whatever it could wait on after 30 s and the test fails on
+// the watchdog having been needed, not on how long anything took.
 TEST_F(CanberraSoundTest, NeverBlocksTheCallerWhateverTheName)
 {
-    QTemporaryDir dir;
-    const QByteArray fifo = QFile::encodeName(dir.filePath(QStringLiteral("alarm.fifo")));
-    ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
-    const QByteArray text = QFile::encodeName(dir.filePath(QStringLiteral("not-a-wave.wav")));
-    makeFile(text);
+    const struct
+    {
+        const char* situation;
+        CanberraSound::LibraryLoader load;
+        bool holdPlay;
+    } cases[] = {
+        {"the worker held in a play", &fakeLibrary, true},
+        {"the system's library", &CanberraSound::systemLibrary, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.situation);
+        fakeLog().reset();
+        QTemporaryDir dir;
+        const QByteArray fifo = QFile::encodeName(dir.filePath(QStringLiteral("alarm.fifo")));
+        ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+        const QByteArray text = QFile::encodeName(dir.filePath(QStringLiteral("not-a-wave.wav")));
+        makeFile(text);
 
-    CanberraSound sound;
-    sound.MessageBeep();
-    for (const QByteArray& name :
-         {fifo, text, QFile::encodeName(dir.path()),
-          QFile::encodeName(dir.filePath(QStringLiteral("gone.wav"))), QByteArray()})
-        sound.PlaySoundAsync(name);
-    for (int i = 0; i < 100; ++i)
+        FakeLibraryLog& log = fakeLog();
+        CanberraSound sound(c.load);
+        if (c.holdPlay) {
+            log.holdPlay = true;
+            sound.MessageBeep();
+            ASSERT_TRUE(log.waitFor([&] { return log.inPlay; }));
+        }
+
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool returned = false;
+        bool watchdogNeeded = false;
+        std::thread watchdog([&] {
+            std::unique_lock lock(mutex);
+            if (changed.wait_for(lock, 30s, [&] { return returned; }))
+                return;
+            watchdogNeeded = true;
+            log.release();
+            // A reader waiting in open() on the FIFO goes on once a writer comes.
+            const int fd = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0)
+                ::close(fd);
+        });
         sound.MessageBeep();
+        for (const QByteArray& name :
+             {fifo, text, QFile::encodeName(dir.path()),
+              QFile::encodeName(dir.filePath(QStringLiteral("gone.wav"))), QByteArray()})
+            sound.PlaySoundAsync(name);
+        // More than the service keeps waiting: the surplus is dropped, not waited for.
+        for (int i = 0; i < 100; ++i)
+            sound.MessageBeep();
+        bool stillHeld = false;
+        {
+            std::lock_guard logLock(log.mutex);
+            stillHeld = log.inPlay && log.holdPlay;
+        }
+        {
+            std::lock_guard lock(mutex);
+            returned = true;
+        }
+        changed.notify_all();
+        watchdog.join();
+        EXPECT_FALSE(watchdogNeeded) << "the caller waited for the sound service";
+        if (c.holdPlay) {
+            EXPECT_TRUE(stillHeld) << "the calls returned only after the play ended";
+        }
+        log.release();
+    }
 }
 
 // Only readable regular files reach the library, by their absolute name in

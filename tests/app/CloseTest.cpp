@@ -1,11 +1,22 @@
 #include "app/TApplication.h"
 #include "app/Unit1.h"
+#include "platform/ISound.h"
+#include "platform/IUrlOpener.h"
+#include "platform/Platform.h"
 #include "tests/fakes/FakePlatform.h"
+#include "widgets/TFileNameEdit.h"
 #include "widgets/TLabel.h"
+#include "widgets/TSpeedButton.h"
 
 #include <QDir>
 #include <QFile>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QTest>
 #include <QTimer>
+
+#include <functional>
+#include <stdexcept>
 
 #include <gtest/gtest.h>
 
@@ -45,13 +56,69 @@ TEST(Close, AFailedSaveKeepsTheWindowOpenAndEveryCloseTriesAgain)
     EXPECT_FALSE(Form1->isVisible());
 }
 
+// Services that fail the way a real one can: by throwing.
+class ThrowingSound : public ISound
+{
+public:
+    void MessageBeep() override { throw std::runtime_error("The sound service went away"); }
+    void PlaySoundAsync(const QByteArray&) override
+    {
+        throw std::runtime_error("The sound service went away");
+    }
+};
+
+class ThrowingUrlOpener : public IUrlOpener
+{
+public:
+    void open(const QString&) override { throw std::runtime_error("No browser."); }
+};
+
+// The error leaves a real handler, reached through the control's own signal,
+// and meets the error box there: without the guard it would leave the click
+// and fail the test as an exception.
 TEST(Close, AnErrorEscapingAHandlerIsShownAndTheProgramGoesOn)
 {
-    FakeProgram program;
-    const std::runtime_error error("Something went wrong");
-    Application->ShowException(error);
-    EXPECT_EQ(program.platform.messageBox.shown,
-              QStringList{QStringLiteral("30:00|Something went wrong.")});
+    const struct
+    {
+        const char* control;
+        std::function<void()> trigger;
+        const char* shown;
+    } cases[] = {
+        {"Test button", [] { Form1->Test->click(); }, "30:00|The sound service went away."},
+        {"HomePage button", [] { QTest::mouseClick(Form1->HomePage, Qt::LeftButton); },
+         "30:00|No browser."},
+        {"email label", [] { QTest::mouseClick(Form1->email, Qt::LeftButton); },
+         "30:00|No browser."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.control);
+        FakeProgram program;
+        ThrowingSound sound;
+        ThrowingUrlOpener urlOpener;
+        Platform::setSound(&sound);
+        Platform::setUrlOpener(&urlOpener);
+        const auto restore = qScopeGuard([&] {
+            Platform::setSound(&program.platform.sound);
+            Platform::setUrlOpener(&program.platform.urlOpener);
+        });
+        QFile wav(program.platform.dir.filePath(QStringLiteral("alarm.wav")));
+        ASSERT_TRUE(wav.open(QIODevice::WriteOnly));
+        wav.close();
+        Form1->SetWav->setText(wav.fileName());
+        Form1->show();
+
+        c.trigger();
+        EXPECT_EQ(program.platform.messageBox.shown, QStringList{QString::fromUtf8(c.shown)});
+
+        // The program goes on: the timer counts and Close ends the loop.
+        Form1->Timer1Timer(Form1->Timer1);
+        EXPECT_EQ(Form1->Label1->Caption(), QStringLiteral("29:59"));
+        QTimer::singleShot(0, Form1, [] { Form1->close(); });
+        EXPECT_EQ(Application->Run(), 0);
+        EXPECT_TRUE(QFile::exists(program.platform.settingsPath()));
+        EXPECT_EQ(program.platform.messageBox.shown.size(), 1);
+    }
+    // A message that has its full stop gets no second one.
     EXPECT_EQ(TApplication::ExceptionMessage(std::runtime_error("Ends in a stop.")),
               QStringLiteral("Ends in a stop."));
 }

@@ -92,8 +92,9 @@ TEST(Startup, ClockModePutsTheLongTimeTextInTheTaskbar)
 TEST(Startup, OddStartTimesAreWrittenBackAsWholeMinutes)
 {
     for (auto [value, field] : {std::pair{"-5", "-5"}, {"35791394", "35791394"}, {"0x2D", "45"}}) {
-        FakeProgram program(
-            [&](FakePlatform& p) { writeSettings(p, QByteArray("START TIME=") + value + "\r\n"); });
+        FakeProgram program([value = value](FakePlatform& p) {
+            writeSettings(p, QByteArray("START TIME=") + value + "\r\n");
+        });
         EXPECT_EQ(Form1->SetTime->text(), QString::fromLatin1(field)) << value;
     }
 }

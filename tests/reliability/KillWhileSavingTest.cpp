@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 
 namespace {
 
@@ -37,8 +38,27 @@ qint32 generationOf(const QString& path)
     return whole ? g : -1;
 }
 
+// The kill moments come from a seeded generator; VORNIC_KILL_SEED replays a
+// run's sequence of moments (not its timing, which the machine decides).
+quint32 killSeed()
+{
+    const QByteArray given = qgetenv("VORNIC_KILL_SEED");
+    if (given.isEmpty())
+        return QRandomGenerator::system()->generate();
+    bool ok = false;
+    const quint32 seed = given.toUInt(&ok);
+    if (!ok)
+        ADD_FAILURE() << "VORNIC_KILL_SEED is no unsigned 32-bit number: " << given.constData();
+    return seed;
+}
+
 TEST(KillWhileSaving, TheFileIsAlwaysTheOldOrTheNewCompleteContent)
 {
+    const quint32 seed = killSeed();
+    std::printf("kill seed: %u (replay with VORNIC_KILL_SEED=%u)\n", seed, seed);
+    std::fflush(stdout);
+    SCOPED_TRACE(testing::Message() << "VORNIC_KILL_SEED=" << seed);
+    QRandomGenerator random(seed);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("vornic.INI"));
     qint32 last = 0;
@@ -49,7 +69,7 @@ TEST(KillWhileSaving, TheFileIsAlwaysTheOldOrTheNewCompleteContent)
         // Let it commit at least once, then kill it at a random moment,
         // which may fall inside a later save.
         ASSERT_TRUE(saver.waitForReadyRead(10000));
-        const int micros = int(QRandomGenerator::global()->bounded(5000));
+        const int micros = int(random.bounded(5000));
         const QDeadlineTimer until{std::chrono::microseconds(micros)};
         while (!until.hasExpired()) {
         }

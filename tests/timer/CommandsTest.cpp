@@ -233,11 +233,41 @@ TEST_F(CommandsTest, LineBreaksNeverGetIntoTheWavField)
     EXPECT_EQ(Form1->SetWav->text(), QStringLiteral("/snd/aSTART RUNNING=NO.wav/x"));
 }
 
+// The dialog's own event loop is the only thing that can deliver the form's
+// timer while it is open: a timer stopped or a loop held for the dialog shows
+// as ticks that never come. The watchdog only ends such a wait; the test then
+// fails on the ticks missing.
 TEST_F(CommandsTest, TicksGoOnWhileTheFileDialogIsOpen)
 {
-    fakes().fileDialog.during = [this] { tick(); };
+    FakeFileDialog& dialog = fakes().fileDialog;
+    qint32 countAtOpen = -1;
+    int ticksWhileOpen = 0;
+    bool watchdogNeeded = false;
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, &watchdog, [&] {
+        watchdogNeeded = true;
+        dialog.close();
+    });
+    // Connected after the form's own handler, so it sees each tick done.
+    const QMetaObject::Connection counter =
+        QObject::connect(Form1->Timer1, &QTimer::timeout, Form1, [&] {
+            if (dialog.isOpen() && ++ticksWhileOpen == 2)
+                dialog.close();
+        });
+    dialog.whileOpen = [&] {
+        countAtOpen = Form1->Timer.CountSeconds;
+        // The same timer, only faster; an inactive one stays inactive.
+        Form1->Timer1->setInterval(1);
+        watchdog.start(30000);
+    };
     QTest::mouseClick(Form1->Button1, Qt::LeftButton);
-    EXPECT_EQ(Form1->Timer.CountSeconds, 1799);
+    QObject::disconnect(counter);
+
+    EXPECT_FALSE(dialog.isOpen());
+    EXPECT_FALSE(watchdogNeeded) << "no tick came while the dialog was open";
+    EXPECT_EQ(ticksWhileOpen, 2);
+    EXPECT_EQ(Form1->Timer.CountSeconds, countAtOpen - 2);
 }
 
 TEST_F(CommandsTest, TestPlaysAnExistingFileWhateverTheCheckBox)

@@ -18,6 +18,9 @@
 class TForm : public QWidget
 {
     Q_OBJECT
+    Q_PROPERTY(QString caption READ Caption WRITE setCaption)
+    Q_PROPERTY(bool screenSnap READ ScreenSnap WRITE setScreenSnap)
+    Q_PROPERTY(int snapBuffer READ SnapBuffer WRITE setSnapBuffer)
 public:
     explicit TForm(QWidget* parent = nullptr);
 

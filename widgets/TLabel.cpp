@@ -55,6 +55,13 @@ void TLabel::setOpaque(bool opaque)
     setAutoFillBackground(opaque);
 }
 
+void TLabel::changeEvent(QEvent* event)
+{
+    QLabel::changeEvent(event);
+    if (event->type() == QEvent::FontChange && m_autoSize)
+        adjustSize();
+}
+
 void TLabel::mouseReleaseEvent(QMouseEvent* event)
 {
     QLabel::mouseReleaseEvent(event);

@@ -8,11 +8,16 @@
 class TLabel : public QLabel
 {
     Q_OBJECT
+    Q_PROPERTY(QString caption READ Caption WRITE setCaption)
+    Q_PROPERTY(bool autoSize READ AutoSize WRITE setAutoSize)
+    Q_PROPERTY(QColor fontColor READ FontColor WRITE setFontColor)
+    Q_PROPERTY(QColor color READ Color WRITE setColor)
 public:
     explicit TLabel(QWidget* parent = nullptr);
 
     QString Caption() const { return text(); }
-    // Sets the text; an auto-sized label then fits itself to it.
+    // Sets the text; an auto-sized label then fits itself to it, as it does
+    // to a new font.
     void setCaption(const QString& caption);
     bool AutoSize() const { return m_autoSize; }
     void setAutoSize(bool autoSize);
@@ -31,6 +36,7 @@ Q_SIGNALS:
     void mouseLeft();
 
 protected:
+    void changeEvent(QEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;

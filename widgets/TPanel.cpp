@@ -1,7 +1,13 @@
 #include "widgets/TPanel.h"
 
-TPanel::TPanel(QWidget* parent, Bevels bevels) : QFrame(parent)
+TPanel::TPanel(QWidget* parent) : QFrame(parent)
 {
+    setBevels(m_bevels);
+}
+
+void TPanel::setBevels(Bevels bevels)
+{
+    m_bevels = bevels;
     if (bevels == Bevels::LoweredRaised) {
         // A lowered outer line with a raised inner one reads as an etched frame.
         setFrameStyle(QFrame::Box | QFrame::Sunken);
@@ -10,6 +16,11 @@ TPanel::TPanel(QWidget* parent, Bevels bevels) : QFrame(parent)
     }
     setLineWidth(1);
     setMidLineWidth(0);
+}
+
+QColor TPanel::Color() const
+{
+    return palette().color(QPalette::Window);
 }
 
 void TPanel::setColor(const QColor& color)

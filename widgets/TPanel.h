@@ -1,13 +1,26 @@
 #pragma once
 
+#include <QColor>
 #include <QFrame>
 
 // A container with an outer and an inner bevel, drawn as a frame.
 class TPanel : public QFrame
 {
     Q_OBJECT
+    Q_PROPERTY(Bevels bevels READ bevels WRITE setBevels)
+    // Setting a colour fills the panel with it.
+    Q_PROPERTY(QColor color READ Color WRITE setColor)
 public:
     enum class Bevels { LoweredRaised, Lowered };
-    explicit TPanel(QWidget* parent = nullptr, Bevels bevels = Bevels::LoweredRaised);
+    Q_ENUM(Bevels)
+
+    explicit TPanel(QWidget* parent = nullptr);
+
+    Bevels bevels() const { return m_bevels; }
+    void setBevels(Bevels bevels);
+    QColor Color() const;
     void setColor(const QColor& color);
+
+private:
+    Bevels m_bevels = Bevels::LoweredRaised;
 };

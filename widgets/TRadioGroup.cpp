@@ -13,6 +13,14 @@ TRadioGroup::TRadioGroup(QWidget* parent) : QGroupBox(parent)
     connect(&m_group, &QButtonGroup::idToggled, this, [this] { UpdateTabStop(); });
 }
 
+QStringList TRadioGroup::Items() const
+{
+    QStringList items;
+    for (QAbstractButton* b : m_group.buttons())
+        items << b->text();
+    return items;
+}
+
 void TRadioGroup::setItems(const QStringList& items)
 {
     for (QAbstractButton* b : m_group.buttons()) {

@@ -13,9 +13,12 @@ class QRadioButton;
 class TRadioGroup : public QGroupBox
 {
     Q_OBJECT
+    Q_PROPERTY(QStringList items READ Items WRITE setItems)
+    Q_PROPERTY(int itemIndex READ ItemIndex WRITE setItemIndex)
 public:
     explicit TRadioGroup(QWidget* parent = nullptr);
 
+    QStringList Items() const;
     void setItems(const QStringList& items);
     int ItemIndex() const;
     // -1 selects nothing; an index out of range is ignored.

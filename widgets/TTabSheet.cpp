@@ -4,21 +4,25 @@
 
 #include <QShowEvent>
 
-TTabSheet::TTabSheet(TPageControl* pageControl, const QString& caption)
-    : QWidget(nullptr), m_pageControl(pageControl)
+TTabSheet::TTabSheet(QWidget* parent) : QWidget(parent) {}
+
+TPageControl* TTabSheet::PageControl() const
 {
-    pageControl->addTab(this, caption);
+    // A page sits in the page control's stack of pages, just below it.
+    const QWidget* stack = parentWidget();
+    return stack ? qobject_cast<TPageControl*>(stack->parentWidget()) : nullptr;
 }
 
 void TTabSheet::Show()
 {
-    if (m_pageControl->ActivePage() == this)
+    TPageControl* pageControl = PageControl();
+    if (!pageControl || pageControl->ActivePage() == this)
         return;
     // Qt hands the focus back to whatever control of the incoming page had it
     // last; a page the program brings forward starts at its first control.
     const QWidget* focused = window()->focusWidget();
     m_focusFirstControl = !(focused && isAncestorOf(focused));
-    m_pageControl->setActivePage(this);
+    pageControl->setActivePage(this);
     // Still set when the window is hidden, so no show event came.
     if (m_focusFirstControl)
         FocusFirstControl();
@@ -43,8 +47,8 @@ void TTabSheet::FocusFirstControl()
     // A page without controls leaves the focus on its tabs.
     if (QWidget* first = FirstControl())
         first->setFocus(Qt::OtherFocusReason);
-    else
-        m_pageControl->setFocus(Qt::OtherFocusReason);
+    else if (TPageControl* pageControl = PageControl())
+        pageControl->setFocus(Qt::OtherFocusReason);
 }
 
 void TTabSheet::showEvent(QShowEvent* event)

@@ -4,13 +4,16 @@
 
 class TPageControl;
 
-// One page of a page control. OnShow fires each time the page really
-// appears on the screen.
+// One page of a page control, added to it with addTab(). OnShow fires each
+// time the page really appears on the screen.
 class TTabSheet : public QWidget
 {
     Q_OBJECT
 public:
-    TTabSheet(TPageControl* pageControl, const QString& caption);
+    explicit TTabSheet(QWidget* parent = nullptr);
+
+    // The page control that holds the page, or null before it is added.
+    TPageControl* PageControl() const;
 
     // Makes this page the active page of its page control. When that brings
     // the page to the front and the window's focused control is not on it,
@@ -29,7 +32,6 @@ private:
     QWidget* FirstControl() const;
     void FocusFirstControl();
 
-    TPageControl* m_pageControl;
     // Set while Show() brings the page forward and the focus must follow.
     bool m_focusFirstControl = false;
 };

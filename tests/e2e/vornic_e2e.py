@@ -5,17 +5,21 @@ Each test copies the binary into a fresh folder (so the settings file beside
 it is its own), starts a private Xvfb with openbox, runs the program there and
 drives it from outside as a user would: xdotool for clicks and keys, xprop and
 xwininfo for the window's texts, state and place, ImageMagick's import for
-pixels. Only the standard library is used.
+pixels; AT-SPI, through Debian's pyatspi in a child run by the system
+python, for what a screen reader is told. Otherwise only the standard library
+is used.
 
     vornic_e2e.py --exe build/app/vornic [--artifacts DIR] [TestClass.test_name ...]
 """
 
 import argparse
 import functools
+import json
 import os
 import re
 import select
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -46,6 +50,33 @@ LONG_TIME = re.compile(r"^([01]\d|2[0-3]):[0-5]\d:[0-5]\d$")
 COUNT = re.compile(r"^(\d{2,}):([0-5]\d)$")
 
 TOOLS = ("Xvfb", "openbox", "xdotool", "xprop", "xwininfo", "import")
+
+# Debian's pyatspi is installed for the system python only, whichever python
+# runs these tests.
+SYSTEM_PYTHON = "/usr/bin/python3"
+
+# Prints one process's accessibility tree as JSON: role, name, description
+# and children of every object.
+ATSPI_TREE = r"""
+import json, sys
+import pyatspi
+
+def walk(acc, depth):
+    node = {"role": acc.getRoleName(), "name": acc.name or "",
+            "description": acc.description or "", "children": []}
+    if depth < 40:
+        for i in range(acc.childCount):
+            child = acc.getChildAtIndex(i)
+            if child is not None:
+                node["children"].append(walk(child, depth + 1))
+    return node
+
+pid = int(sys.argv[1])
+for app in pyatspi.Registry.getDesktop(0):
+    if app is not None and app.get_process_id() == pid:
+        print(json.dumps(walk(app, 0)))
+        break
+"""
 
 
 def run(args, timeout=10.0, env=None, check=False):
@@ -875,6 +906,91 @@ class SoundAtExit(OnDisplay):
         self.assertEqual(self.wait_exit(), 0)
         note(f"the program ended {time.monotonic() - gone:.3f} s after its window went")
         self.assertIn(b"USE WAV FILE=YES\r\n", self.read_ini())
+
+
+class ScreenReader(OnDisplay):
+    """The window as a screen reader reads it over AT-SPI, on a private
+    session bus whose accessibility bus keeps its socket in the test's folder."""
+
+    def setUp(self):
+        if shutil.which("dbus-daemon") is None:
+            self.fail("dbus-daemon is missing: run tools/install-deps.sh")
+        super().setUp()
+        self.runtime = os.path.join(self.workdir, "runtime")
+        os.makedirs(self.runtime, mode=0o700, exist_ok=True)
+        res = run(["dbus-daemon", "--session", "--fork", "--nopidfile", "--print-address=1",
+                   "--print-pid=1"], env=self.bus_env())
+        out = res.stdout.decode().split()
+        if res.returncode != 0 or len(out) < 2:
+            raise RuntimeError(f"no session bus: {res.stderr.decode(errors='replace')}")
+        self.bus_address, bus_pid = out[0], int(out[1])
+        self.addCleanup(self.stop_bus, bus_pid)
+
+    def bus_env(self):
+        """What the bus, the program and the reader share: the display, the
+        runtime folder and (once it runs) the session bus."""
+        env = self.x.env()
+        env.pop("AT_SPI_BUS_ADDRESS", None)
+        env["XDG_RUNTIME_DIR"] = self.runtime
+        if getattr(self, "bus_address", None):
+            env["DBUS_SESSION_BUS_ADDRESS"] = self.bus_address
+        return env
+
+    def stop_bus(self, pid):
+        # The accessibility bus and its registry end with the session bus.
+        try:
+            os.kill(pid, signal.SIGTERM)
+        except ProcessLookupError:
+            pass
+
+    def start_accessible_program(self, ini):
+        return self.start_program(ini, env={"DBUS_SESSION_BUS_ADDRESS": self.bus_address,
+                                            "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"})
+
+    def accessible_objects(self):
+        """Every object of the program's tree as (role, name, description)."""
+        res = run([SYSTEM_PYTHON, "-c", ATSPI_TREE, str(self.proc.pid)], timeout=20,
+                  env=self.bus_env())
+        if b"No module named 'pyatspi'" in res.stderr:
+            self.fail(f"{SYSTEM_PYTHON} has no pyatspi: run tools/install-deps.sh")
+        if res.returncode != 0 or not res.stdout.strip():
+            return []
+        found, todo = [], [json.loads(res.stdout)]
+        while todo:
+            node = todo.pop()
+            found.append((node["role"], node["name"], node["description"]))
+            todo.extend(node["children"])
+        return found
+
+    def wait_objects(self, what, wanted):
+        last = [[]]
+
+        def probe():
+            last[0] = self.accessible_objects()
+            return last[0] if wanted(last[0]) else None
+
+        return self.wait_for(what, probe, timeout=20, interval=0.3, state=lambda: sorted(
+            o for o in last[0] if o[1]))
+
+    @keep_evidence
+    def test_controls_are_named_and_the_display_reads_the_count(self):
+        # Stopped, so the count holds still at the settings' 30 minutes.
+        win = self.start_accessible_program(DEFAULT_INI.replace(b"START RUNNING=YES",
+                                                                b"START RUNNING=NO"))
+        objects = self.wait_objects("the Start button in the accessibility tree",
+                                    lambda objs: ("push button", "Start", "Start Timer") in objs)
+        self.assertIn(("text", "Minutes", ""), objects)
+        self.assertIn(("text", "Wav File for Alarm", ""), objects)
+        self.assertIn(("push button", "Purchase by credit card or PayPal", "Just 5 Dollars"),
+                      objects)
+        self.assertIn(("label", "30:00", ""), objects)
+
+        # Started from the Set page, the display's name follows the count.
+        self.x.click(win, PAGE_X + 7 + 138 + 30, PAGE_Y + 77 + 10 + 10)
+        counts = self.wait_objects("the display named by a running count", lambda objs: any(
+            role == "label" and (count_seconds(name) or 30 * 60) < 30 * 60
+            for role, name, _ in objs))
+        note(f"display names: {[n for r, n, _ in counts if r == 'label' and count_seconds(n)]}")
 
 
 class NoDisplay(ProgramCase):

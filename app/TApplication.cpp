@@ -1,6 +1,10 @@
 #include "app/TApplication.h"
 
+#include "app/AlarmNotice.h"
+#include "platform/AccessibleAnnouncer.h"
 #include "platform/CanberraSound.h"
+#include "platform/DBusLauncherEntry.h"
+#include "platform/DBusNotification.h"
 #include "platform/IMessageBox.h"
 #include "platform/Platform.h"
 #include "widgets/TForm.h"
@@ -14,15 +18,31 @@
 
 TApplication* Application = nullptr;
 
-TApplication::TApplication() : m_sound(std::make_unique<CanberraSound>())
+TApplication::TApplication()
+    : m_sound(std::make_unique<CanberraSound>()),
+      m_notification(std::make_unique<DBusNotification>()),
+      m_launcherEntry(std::make_unique<DBusLauncherEntry>()),
+      m_announcer(std::make_unique<AccessibleAnnouncer>()),
+      m_alarmNotice(std::make_unique<AlarmNotice>())
 {
     Application = this;
     Platform::setApplicationSound(m_sound.get());
+    Platform::setApplicationNotification(m_notification.get());
+    Platform::setApplicationLauncherEntry(m_launcherEntry.get());
+    Platform::setApplicationAnnouncer(m_announcer.get());
 }
 
 TApplication::~TApplication()
 {
     DestroyForms();
+    // The program ends: what the alarm showed outside the window goes too.
+    m_alarmNotice.reset();
+    Platform::setApplicationAnnouncer(nullptr);
+    Platform::setApplicationLauncherEntry(nullptr);
+    Platform::setApplicationNotification(nullptr);
+    m_announcer.reset();
+    m_launcherEntry.reset();
+    m_notification.reset();
     Platform::setApplicationSound(nullptr);
     m_sound.reset();
     if (Application == this)

@@ -6,6 +6,10 @@
 #include <exception>
 #include <memory>
 
+class AlarmNotice;
+class IAnnouncer;
+class IDesktopNotification;
+class ILauncherEntry;
 class ISound;
 class TForm;
 
@@ -61,6 +65,9 @@ public:
     // Deletes the windows, as the end of the loop does.
     void DestroyForms();
 
+    // The alarm's notification and the taskbar's progress, for the whole run.
+    AlarmNotice& alarmNotice() { return *m_alarmNotice; }
+
 Q_SIGNALS:
     void localeChanged();
 
@@ -76,6 +83,12 @@ private:
     TForm* m_mainForm = nullptr;
     // The sound service ends with the application object, before Qt does.
     std::unique_ptr<ISound> m_sound;
+    // So are the session-bus and accessibility services; none touches the
+    // bus before it is first needed.
+    std::unique_ptr<IDesktopNotification> m_notification;
+    std::unique_ptr<ILauncherEntry> m_launcherEntry;
+    std::unique_ptr<IAnnouncer> m_announcer;
+    std::unique_ptr<AlarmNotice> m_alarmNotice;
 };
 
 extern TApplication* Application;

@@ -1,5 +1,6 @@
 #include "app/Unit1.h"
 
+#include "app/AlarmNotice.h"
 #include "app/TApplication.h"
 #include "platform/ISound.h"
 #include "platform/Platform.h"
@@ -210,6 +211,8 @@ void TForm1::FormCreate(QObject* Sender)
     SetTime->setText(QString::number(Timer.Minutes()));
     Timer.Running = StartRunning->isChecked();
     Timer.AlarmTicks = 0;
+    if (Application)
+        Application->alarmNotice().countSet(Timer.CountSeconds);
     setCaption(CurrentLongTimeText());
     if (RadioGroup1->ItemIndex() == int(CountMode::Clock)) {
         Label1->setCaption(CurrentClockText());

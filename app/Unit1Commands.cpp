@@ -1,5 +1,6 @@
 // The user's commands on the timer.
 
+#include "app/AlarmNotice.h"
 #include "app/TApplication.h"
 #include "app/Unit1.h"
 #include "platform/FileExists.h"
@@ -19,6 +20,8 @@ void TForm1::StartClick(QObject* Sender)
 {
     Q_UNUSED(Sender);
     Timer.Running = true;
+    if (Application)
+        Application->alarmNotice().withdraw();
 }
 
 void TForm1::StopClick(QObject* Sender)
@@ -51,6 +54,8 @@ void TForm1::StartNewClick(QObject* Sender)
     case StartOutcome::Started:
         break;
     }
+    if (Application)
+        Application->alarmNotice().countSet(Timer.CountSeconds);
     Label1->setFontColor(Qt::black);
     Label1->setColor(Qt::white);
     if (RadioGroup1->ItemIndex() == int(CountMode::Clock))

@@ -1,5 +1,6 @@
 // The tick, the display and the time-of-day texts of the main window.
 
+#include "app/AlarmNotice.h"
 #include "app/TApplication.h"
 #include "app/Unit1.h"
 #include "platform/FileExists.h"
@@ -15,6 +16,7 @@
 #include "widgets/TTabSheet.h"
 
 #include <QCheckBox>
+#include <QScopeGuard>
 
 void TForm1::ReadTimeSettings()
 {
@@ -41,6 +43,10 @@ void TForm1::UpdateDisplay()
 void TForm1::Timer1Timer(QObject* Sender)
 {
     Q_UNUSED(Sender);
+    const auto afterTick = qScopeGuard([this] {
+        if (Application)
+            Application->alarmNotice().ticked(RadioGroup1->ItemIndex(), Timer);
+    });
     setCaption(CurrentLongTimeText());
 
     const TickOutcome tick = Timer.Tick(CountModeOfIndex(RadioGroup1->ItemIndex()),
@@ -61,8 +67,12 @@ void TForm1::Timer1Timer(QObject* Sender)
         return;
 
     if (tick.bringToFront) {
-        if (Application)
+        if (Application) {
+            // Decided on the window as the user left it, before the restore.
+            Application->alarmNotice().alarmBegins(this, AlarmOn->isChecked(),
+                                                   RadioGroup1->ItemIndex());
             Application->Restore();
+        }
         TabSheet1->Show();
     }
     Label1->setFontColor(tick.inverted ? Qt::white : Qt::black);

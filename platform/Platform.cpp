@@ -2,6 +2,9 @@
 
 #include "platform/ChmHelpViewer.h"
 #include "platform/DesktopUrlOpener.h"
+#include "platform/IAnnouncer.h"
+#include "platform/IDesktopNotification.h"
+#include "platform/ILauncherEntry.h"
 #include "platform/ISound.h"
 #include "platform/ProcessExecutablePath.h"
 #include "platform/QtFileDialog.h"
@@ -20,6 +23,12 @@ IHelpViewer* g_helpViewer = nullptr;
 IExecutablePath* g_executablePath = nullptr;
 IFileDialog* g_fileDialog = nullptr;
 IMessageBox* g_messageBox = nullptr;
+IDesktopNotification* g_notification = nullptr;
+IDesktopNotification* g_applicationNotification = nullptr;
+ILauncherEntry* g_launcherEntry = nullptr;
+ILauncherEntry* g_applicationLauncherEntry = nullptr;
+IAnnouncer* g_announcer = nullptr;
+IAnnouncer* g_applicationAnnouncer = nullptr;
 
 // The real services are made on first use, so a test that replaces one never
 // touches the real thing.
@@ -38,6 +47,30 @@ struct SilentSound : ISound
     void MessageBeep() override {}
     void PlaySoundAsync(const QByteArray&) override {}
 };
+
+// Likewise no session bus and no screen reader to reach.
+struct SilentNotification : IDesktopNotification
+{
+    void show(const QString&, const QString&) override {}
+    void withdraw() override {}
+    void setOnActivated(std::function<void()>) override {}
+};
+struct SilentLauncherEntry : ILauncherEntry
+{
+    void setProgress(double, bool) override {}
+};
+struct SilentAnnouncer : IAnnouncer
+{
+    void announce(QWidget*, const QString&) override {}
+};
+
+template <class Silent, class Interface>
+Interface& replacementOr(Interface* replacement, Interface* application)
+{
+    if (replacement)
+        return *replacement;
+    return serviceOr<Silent>(application);
+}
 
 } // namespace
 
@@ -76,6 +109,19 @@ IMessageBox& Platform::messageBox()
     return serviceOr<QtMessageBox>(g_messageBox);
 }
 
+IDesktopNotification& Platform::notification()
+{
+    return replacementOr<SilentNotification>(g_notification, g_applicationNotification);
+}
+ILauncherEntry& Platform::launcherEntry()
+{
+    return replacementOr<SilentLauncherEntry>(g_launcherEntry, g_applicationLauncherEntry);
+}
+IAnnouncer& Platform::announcer()
+{
+    return replacementOr<SilentAnnouncer>(g_announcer, g_applicationAnnouncer);
+}
+
 void Platform::setSound(ISound* s)
 {
     g_sound = s;
@@ -111,4 +157,28 @@ void Platform::setFileDialog(IFileDialog* f)
 void Platform::setMessageBox(IMessageBox* m)
 {
     g_messageBox = m;
+}
+void Platform::setNotification(IDesktopNotification* n)
+{
+    g_notification = n;
+}
+void Platform::setApplicationNotification(IDesktopNotification* n)
+{
+    g_applicationNotification = n;
+}
+void Platform::setLauncherEntry(ILauncherEntry* l)
+{
+    g_launcherEntry = l;
+}
+void Platform::setApplicationLauncherEntry(ILauncherEntry* l)
+{
+    g_applicationLauncherEntry = l;
+}
+void Platform::setAnnouncer(IAnnouncer* a)
+{
+    g_announcer = a;
+}
+void Platform::setApplicationAnnouncer(IAnnouncer* a)
+{
+    g_applicationAnnouncer = a;
 }

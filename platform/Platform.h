@@ -8,6 +8,9 @@ class IHelpViewer;
 class IExecutablePath;
 class IFileDialog;
 class IMessageBox;
+class IDesktopNotification;
+class ILauncherEntry;
+class IAnnouncer;
 
 // Where the program reaches its side effects. Each service defaults to the
 // real implementation; tests put fakes in their place. The services are not
@@ -25,6 +28,9 @@ public:
     static IExecutablePath& executablePath();
     static IFileDialog& fileDialog();
     static IMessageBox& messageBox();
+    static IDesktopNotification& notification();
+    static ILauncherEntry& launcherEntry();
+    static IAnnouncer& announcer();
 
     // nullptr puts the real service back.
     static void setSound(ISound* s);
@@ -35,8 +41,16 @@ public:
     static void setExecutablePath(IExecutablePath* e);
     static void setFileDialog(IFileDialog* f);
     static void setMessageBox(IMessageBox* m);
+    static void setNotification(IDesktopNotification* n);
+    static void setLauncherEntry(ILauncherEntry* l);
+    static void setAnnouncer(IAnnouncer* a);
 
     // The application object's sound service, for the object's life; a
     // replacement set with setSound takes precedence.
     static void setApplicationSound(ISound* s);
+    // Likewise the application object's session-bus and accessibility
+    // services, which must end before Qt does.
+    static void setApplicationNotification(IDesktopNotification* n);
+    static void setApplicationLauncherEntry(ILauncherEntry* l);
+    static void setApplicationAnnouncer(IAnnouncer* a);
 };

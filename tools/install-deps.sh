@@ -10,7 +10,7 @@ libcanberra-dev libxcb1-dev
 googletest libgtest-dev libgmock-dev
 fonts-liberation fonts-dejavu-core
 xvfb openbox xdotool x11-utils x11-apps imagemagick
-dbus-daemon at-spi2-core python3-pyatspi
+dbus-daemon dbus-bin python3-dbus python3-gi at-spi2-core python3-pyatspi
 clang libclang-rt-14-dev
 "
 [ "${VORNIC_MINIMAL_DEPS:-}" = 1 ] && PACKAGES=$(echo "$PACKAGES" | grep -v clang)

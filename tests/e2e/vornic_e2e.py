@@ -6,8 +6,10 @@ it is its own), starts a private Xvfb with openbox, runs the program there and
 drives it from outside as a user would: xdotool for clicks and keys, xprop and
 xwininfo for the window's texts, state and place, ImageMagick's import for
 pixels; AT-SPI, through Debian's pyatspi in a child run by the system
-python, for what a screen reader is told. Otherwise only the standard library
-is used.
+python, for what a screen reader is told. The session-bus cases start a
+private dbus-daemon with a stand-in notification service
+(notification_service.py, Debian's python3-dbus and python3-gi) and watch the
+bus with dbus-monitor. Otherwise only the standard library is used.
 
     vornic_e2e.py --exe build/app/vornic [--artifacts DIR] [TestClass.test_name ...]
 """
@@ -49,7 +51,14 @@ DEFAULT_INI = (b"[SETTINGS]\r\nWINDOW TOP=280\r\nWINDOW LEFT=367\r\nSTART RUNNIN
 LONG_TIME = re.compile(r"^([01]\d|2[0-3]):[0-5]\d:[0-5]\d$")
 COUNT = re.compile(r"^(\d{2,}):([0-5]\d)$")
 
-TOOLS = ("Xvfb", "openbox", "xdotool", "xprop", "xwininfo", "import")
+TOOLS = ("Xvfb", "openbox", "xdotool", "xprop", "xwininfo", "import", "dbus-daemon",
+         "dbus-monitor", "dbus-send")
+NOTIFICATION_SERVICE = os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                    "notification_service.py")
+ATSPI_LISTENER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "atspi_listener.py")
+ATSPI_BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
+START_BUT = (7, 91, 60, 20)
+STOP_BUT = (81, 91, 61, 20)
 
 # Debian's pyatspi is installed for the system python only, whichever python
 # runs these tests.
@@ -375,9 +384,11 @@ class ProgramCase(unittest.TestCase):
         self.proc = None
 
     def program_env(self, display):
+        # No session bus unless a case brings its own.
         env = {k: v for k, v in os.environ.items()
                if not k.startswith(("LC_", "QT_")) and k not in (
-                   "WAYLAND_DISPLAY", "DISPLAY", "LANG", "LANGUAGE", "SESSION_MANAGER", "TZ")}
+                   "WAYLAND_DISPLAY", "DISPLAY", "LANG", "LANGUAGE", "SESSION_MANAGER", "TZ",
+                   "DBUS_SESSION_BUS_ADDRESS")}
         env.update(LC_ALL="C.UTF-8", LANG="C.UTF-8", TZ="UTC")
         runtime = os.path.join(self.workdir, "runtime")
         os.makedirs(runtime, mode=0o700, exist_ok=True)
@@ -871,6 +882,312 @@ class Snapping(OnDisplay):
         self.assertEqual(self.wait_exit(), 0)
         self.assertIn(f"WINDOW TOP={bottom - fh}\r\nWINDOW LEFT={SCREEN_W - fw}\r\n".encode(),
                       self.read_ini())
+
+
+def kill_group(proc):
+    """Ends a process started in a session of its own, with all it started."""
+    try:
+        os.killpg(proc.pid, 15)
+    except ProcessLookupError:
+        pass
+    try:
+        proc.wait(timeout=5)
+    except subprocess.TimeoutExpired:
+        os.killpg(proc.pid, 9)
+        proc.wait(timeout=5)
+
+
+class PrivateBus:
+    """A private session bus with a stand-in notification service on it, and
+    dbus-monitor recording the launcher-entry signals."""
+
+    def __init__(self, workdir):
+        self.workdir = workdir
+        self.address = None
+        self.daemon_pid = None
+        self.service = None
+        self.monitor = None
+        self.service_log = os.path.join(workdir, "notifications.jsonl")
+        self.monitor_log = os.path.join(workdir, "launcher-entry.txt")
+
+    def start(self):
+        res = run(["dbus-daemon", "--session", "--fork", "--nopidfile", "--print-address=1",
+                   "--print-pid=1"], timeout=20)
+        lines = res.stdout.decode().split()
+        if res.returncode != 0 or len(lines) < 2:
+            raise RuntimeError(f"dbus-daemon did not start: {res.stderr!r}")
+        self.address, self.daemon_pid = lines[0], int(lines[1])
+        env = self.env()
+        with open(os.path.join(self.workdir, "service.err"), "wb") as err:
+            self.service = subprocess.Popen(
+                ["/usr/bin/python3", NOTIFICATION_SERVICE, self.service_log], env=env,
+                stdin=subprocess.DEVNULL, stdout=err, stderr=err, start_new_session=True)
+        with open(self.monitor_log, "wb") as out:
+            self.monitor = subprocess.Popen(
+                ["dbus-monitor", "--address", self.address,
+                 "type='signal',interface='com.canonical.Unity.LauncherEntry'"],
+                env=env, stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.STDOUT,
+                start_new_session=True)
+        deadline = time.monotonic() + 20
+        while not any(e.get("ready") for e in self.entries()):
+            if self.service.poll() is not None:
+                raise RuntimeError("the notification service ended at start")
+            if time.monotonic() > deadline:
+                raise RuntimeError("the notification service did not start within 20 s")
+            time.sleep(0.05)
+        # dbus-monitor is listening once its own connection shows up.
+        deadline = time.monotonic() + 20
+        while b"NameAcquired" not in self.monitor_text().encode():
+            if time.monotonic() > deadline:
+                raise RuntimeError("dbus-monitor did not start within 20 s")
+            time.sleep(0.05)
+
+    def stop(self):
+        stop_process(self.monitor)
+        stop_process(self.service)
+        if self.daemon_pid:
+            try:
+                os.kill(self.daemon_pid, 15)
+            except ProcessLookupError:
+                pass
+
+    def env(self):
+        return {**os.environ, "DBUS_SESSION_BUS_ADDRESS": self.address}
+
+    def entries(self):
+        try:
+            with open(self.service_log) as f:
+                return [json.loads(line) for line in f if line.strip()]
+        except (OSError, ValueError):
+            return []
+
+    def calls(self, name):
+        return [e for e in self.entries() if e.get("call") == name]
+
+    def click(self, nid):
+        """The user clicks the notification in the service."""
+        return run(["dbus-send", "--session", "--print-reply",
+                    "--dest=org.freedesktop.Notifications", "/org/freedesktop/Notifications",
+                    "org.vornicproject.NotificationTest.Click", f"uint32:{nid}"],
+                   env=self.env())
+
+    def monitor_text(self):
+        with open(self.monitor_log, "rb") as f:
+            return f.read().decode(errors="replace")
+
+    def launcher_updates(self):
+        """Each Update signal as (path, app uri, {property: value})."""
+        text = self.monitor_text()
+        updates = []
+        for block in re.split(r"\n(?=signal )", text):
+            m = re.match(r"signal .*?path=(\S+); interface=com\.canonical\.Unity\.LauncherEntry; "
+                         r"member=Update", block)
+            if not m:
+                continue
+            uri = re.search(r'string "(application://[^"]*)"', block)
+            props = {}
+            for key, kind, value in re.findall(
+                    r'string "([a-z-]+)"\s+variant\s+(double|boolean)\s+(\S+)', block):
+                props[key] = float(value) if kind == "double" else value == "true"
+            updates.append((m.group(1), uri.group(1) if uri else None, props))
+        return updates
+
+
+class SessionBus(OnDisplay):
+    """The alarm's desktop notification and the count on the taskbar entry,
+    on a private session bus."""
+
+    def setUp(self):
+        super().setUp()
+        self.bus = PrivateBus(self.workdir)
+        self.addCleanup(self.bus.stop)
+        self.bus.start()
+
+    def start_on_bus(self, ini):
+        return self.start_program(ini, env={"DBUS_SESSION_BUS_ADDRESS": self.bus.address})
+
+    def click_button(self, win, rect):
+        x, y, w, h = rect
+        self.x.click(win, PAGE_X + x + w // 2, PAGE_Y + y + h // 2)
+
+    def wait_notify(self):
+        return self.wait_for("a notification", lambda: self.bus.calls("Notify"), interval=0.05,
+                             state=self.bus.entries)[0]
+
+    def active_window(self):
+        out = self.x.tool("xprop", "-root", "-notype", "_NET_ACTIVE_WINDOW").stdout.decode()
+        m = re.search(r"0x[0-9a-fA-F]+", out)
+        return int(m.group(0), 16) if m else None
+
+    @keep_evidence
+    def test_minimised_alarm_notifies_once_and_restart_withdraws(self):
+        win = self.start_on_bus(b"[SETTINGS]\r\nSTART TIME=0\r\nSTART RUNNING=YES\r\n"
+                                b"START MINIMIZED=YES\r\n")
+        shown = self.wait_notify()
+        note(f"notification: {shown}")
+        self.assertEqual(shown["app_name"], "Vornic")
+        self.assertEqual(shown["summary"], "Vornic")
+        self.assertEqual(shown["body"], "Time is up")
+        self.assertEqual(shown["app_icon"], "vornic")
+        self.assertEqual(shown["hints"], {"urgency": {"byte": 2}, "desktop-entry": "vornic"})
+        self.assertEqual(shown["actions"], ["default", ""])
+        self.assertEqual(shown["replaces_id"], 0)
+
+        # The alarm still restores the window, and its restore withdraws nothing.
+        self.wait_for("the alarm to restore the window",
+                      lambda: self.x.wm_state(win) == "Normal", state=lambda: self.x.wm_state(win))
+        title = self.x.title(win)
+        for _ in range(2):
+            title = self.wait_for("a tick", lambda: (lambda t: t if t and t != title else None)(
+                self.x.title(win)))
+        self.assertEqual(self.bus.calls("CloseNotification"), [])
+
+        self.settled_geometry(win)
+        self.click_button(win, START_BUT)
+        closed = self.wait_for("the withdrawal", lambda: self.bus.calls("CloseNotification"),
+                               state=self.bus.entries)
+        self.assertEqual([c["id"] for c in closed], [shown["id"]])
+        self.assertEqual(len(self.bus.calls("Notify")), 1, self.bus.entries())
+        self.assertEqual(self.bus.launcher_updates(), [], "a bar for a count of zero")
+
+        self.close_via_button(win)
+        self.assertEqual(self.wait_exit(), 0)
+        self.assertEqual(len(self.bus.calls("Notify")), 1, self.bus.entries())
+
+    @keep_evidence
+    def test_clicking_the_notification_brings_the_window_up(self):
+        win = self.start_on_bus(b"[SETTINGS]\r\nSTART TIME=0\r\nSTART RUNNING=YES\r\n"
+                                b"START MINIMIZED=YES\r\n")
+        shown = self.wait_notify()
+        self.wait_for("the alarm to restore the window",
+                      lambda: self.x.wm_state(win) == "Normal", state=lambda: self.x.wm_state(win))
+        # The user puts it away again, then clicks the notification.
+        self.x.tool("xdotool", "windowminimize", "--sync", str(win))
+        self.wait_for("the window minimised", lambda: self.x.wm_state(win) == "Iconic")
+        self.assertEqual(self.bus.click(shown["id"]).returncode, 0)
+        self.wait_for("the window back", lambda: self.x.wm_state(win) == "Normal",
+                      state=lambda: self.x.wm_state(win))
+        self.wait_for("the window active", lambda: self.active_window() == win,
+                      state=self.active_window)
+        self.settled_geometry(win)
+        self.close_via_button(win)
+        self.assertEqual(self.wait_exit(), 0)
+
+    @keep_evidence
+    def test_counting_down_shows_progress_on_the_taskbar_entry(self):
+        win = self.start_on_bus(b"[SETTINGS]\r\nSTART TIME=5\r\nSTART RUNNING=YES\r\n")
+        updates = self.wait_for("two launcher-entry updates",
+                                lambda: (lambda u: u if len(u) >= 2 else None)(
+                                    self.bus.launcher_updates()),
+                                interval=0.1, state=self.bus.launcher_updates)
+        note(f"launcher-entry updates: {updates}")
+        for path, uri, props in updates:
+            self.assertRegex(path, r"^/com/canonical/unity/launcherentry/\d+$")
+            self.assertEqual(uri, "application://vornic.desktop")
+            self.assertIs(props.get("progress-visible"), True)
+        values = [props["progress"] for _, _, props in updates]
+        self.assertEqual(values, sorted(values), "the bar went back")
+        self.assertLess(values[0], values[1], "an unchanged value was sent again")
+        # Elapsed over set seconds: a tick or two of 300 s.
+        self.assertAlmostEqual(values[0], 1 / 300, delta=3 / 300)
+
+        # Stopped: the bar goes, once.
+        self.click_button(win, STOP_BUT)
+        hidden = self.wait_for("the bar hidden", lambda: [
+            u for u in self.bus.launcher_updates() if u[2].get("progress-visible") is False])
+        title = self.x.title(win)
+        for _ in range(2):
+            title = self.wait_for("a tick", lambda: (lambda t: t if t and t != title else None)(
+                self.x.title(win)))
+        after = self.bus.launcher_updates()
+        self.assertEqual(len(hidden), 1)
+        self.assertIs(after[-1][2].get("progress-visible"), False, after)
+        self.assertEqual(self.bus.calls("Notify"), [])
+
+        self.close_via_button(win)
+        self.assertEqual(self.wait_exit(), 0)
+
+
+class Announcement(SessionBus):
+    """A screen reader hears the alarm, wherever its focus is."""
+
+    def read_jsonl(self, path):
+        try:
+            with open(path) as f:
+                return [json.loads(line) for line in f if line.strip()]
+        except (OSError, ValueError):
+            return []
+
+    @keep_evidence
+    def test_alarm_is_announced_to_assistive_technology(self):
+        if not os.access(ATSPI_BUS_LAUNCHER, os.X_OK):
+            self.skipTest("at-spi2-core is not installed")
+        env = self.bus.env()
+        with open(os.path.join(self.workdir, "atspi.log"), "wb") as log:
+            launcher = subprocess.Popen([ATSPI_BUS_LAUNCHER, "--launch-immediately"], env=env,
+                                        stdin=subprocess.DEVNULL, stdout=log, stderr=log,
+                                        start_new_session=True)
+        # The launcher's own bus and registry are in its process group.
+        self.addCleanup(kill_group, launcher)
+        self.wait_for("the accessibility bus", lambda: run(
+            ["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
+             "org.a11y.Bus.GetAddress"], env=env).returncode == 0)
+        # What a screen reader's start does: accessibility on, then listen.
+        run(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
+             "org.freedesktop.DBus.Properties.Set", "string:org.a11y.Status",
+             "string:IsEnabled", "variant:boolean:true"], env=env, check=True)
+        heard = os.path.join(self.workdir, "heard.jsonl")
+        with open(os.path.join(self.workdir, "listener.err"), "wb") as err:
+            listener = subprocess.Popen(["/usr/bin/python3", ATSPI_LISTENER, heard], env=env,
+                                        stdin=subprocess.DEVNULL, stdout=err, stderr=err,
+                                        start_new_session=True)
+        self.addCleanup(stop_process, listener)
+        self.wait_for("the listener", lambda: self.read_jsonl(heard))
+
+        win = self.start_on_bus(b"[SETTINGS]\r\nSTART TIME=0\r\nSTART RUNNING=YES\r\n"
+                                b"START MINIMIZED=YES\r\n")
+        said = self.wait_for("the announcement", lambda: [
+            e for e in self.read_jsonl(heard) if e.get("role") == "notification"],
+            state=lambda: self.read_jsonl(heard))
+        note(f"heard: {said}")
+        self.assertEqual([e["name"] for e in said], ["Time is up"])
+        self.wait_for("the alarm to restore the window",
+                      lambda: self.x.wm_state(win) == "Normal", state=lambda: self.x.wm_state(win))
+        self.settled_geometry(win)
+        self.close_via_button(win)
+        self.assertEqual(self.wait_exit(), 0)
+
+
+class NoSessionBus(OnDisplay):
+    """Without a session bus the program starts, counts and raises its alarm
+    as before, with nothing said about the bus."""
+
+    @keep_evidence
+    def test_alarm_without_a_session_bus(self):
+        win = self.start_program(b"[SETTINGS]\r\nSTART TIME=0\r\nSTART RUNNING=YES\r\n"
+                                 b"START MINIMIZED=YES\r\n")
+        self.assertEqual(self.wait_for("a window state", lambda: self.x.wm_state(win),
+                                       interval=0.02), "Iconic")
+        self.wait_for("the alarm to restore the window",
+                      lambda: self.x.wm_state(win) == "Normal", state=lambda: self.x.wm_state(win))
+        self.wait_for("the flashing display", lambda: display_colours(self.x.grab(win)) ==
+                      "inverted", interval=0.05)
+        self.assertEqual(self.x.icon_name(win), "00:00")
+        self.settled_geometry(win)
+        self.close_via_button(win)
+        self.assertEqual(self.wait_exit(), 0)
+        self.assertNotRegex(self.log_text(), r"(?i)d-?bus|notif")
+
+    @keep_evidence
+    def test_counts_without_a_session_bus(self):
+        win = self.start_program()
+        first = self.wait_for("a count", lambda: count_seconds(self.x.icon_name(win)))
+        later = self.wait_for("the next count", lambda: (lambda v: v if v is not None and
+                              v < first else None)(count_seconds(self.x.icon_name(win))))
+        self.assertGreaterEqual(later, first - 3)
+        self.close_via_button(win)
+        self.assertEqual(self.wait_exit(), 0)
+        self.assertNotRegex(self.log_text(), r"(?i)d-?bus|notif")
 
 
 def unused_display():

@@ -15,6 +15,9 @@ FakePlatform::FakePlatform()
     Platform::setExecutablePath(&executablePath);
     Platform::setFileDialog(&fileDialog);
     Platform::setMessageBox(&messageBox);
+    Platform::setNotification(&notification);
+    Platform::setLauncherEntry(&launcherEntry);
+    Platform::setAnnouncer(&announcer);
 }
 
 FakePlatform::~FakePlatform()
@@ -27,6 +30,9 @@ FakePlatform::~FakePlatform()
     Platform::setExecutablePath(nullptr);
     Platform::setFileDialog(nullptr);
     Platform::setMessageBox(nullptr);
+    Platform::setNotification(nullptr);
+    Platform::setLauncherEntry(nullptr);
+    Platform::setAnnouncer(nullptr);
 }
 
 FakeProgram::FakeProgram(const std::function<void(FakePlatform&)>& beforeCreate)

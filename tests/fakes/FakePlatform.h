@@ -1,10 +1,13 @@
 #pragma once
 
 #include "tests/QtPrinters.h"
+#include "tests/fakes/FakeAnnouncer.h"
 #include "tests/fakes/FakeClock.h"
+#include "tests/fakes/FakeDesktopNotification.h"
 #include "tests/fakes/FakeExecutablePath.h"
 #include "tests/fakes/FakeFileDialog.h"
 #include "tests/fakes/FakeHelpViewer.h"
+#include "tests/fakes/FakeLauncherEntry.h"
 #include "tests/fakes/FakeMessageBox.h"
 #include "tests/fakes/FakeSound.h"
 #include "tests/fakes/FakeTimeLocale.h"
@@ -36,6 +39,9 @@ public:
     FakeExecutablePath executablePath;
     FakeFileDialog fileDialog;
     FakeMessageBox messageBox;
+    FakeDesktopNotification notification;
+    FakeLauncherEntry launcherEntry;
+    FakeAnnouncer announcer;
     QTemporaryDir dir;
 
     // <dir>/vornic, where the program would stand.

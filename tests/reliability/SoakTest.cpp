@@ -80,6 +80,9 @@ TEST(Soak, AMillionTicksKeepMemoryFlat)
         if (i % 1000 == 999) {
             // The fakes record; the program itself must keep nothing.
             fakes.sound.calls.clear();
+            fakes.notification.calls.clear();
+            fakes.launcherEntry.updates.clear();
+            fakes.announcer.texts.clear();
             QCoreApplication::processEvents();
         }
         if (i % Period == 999) {

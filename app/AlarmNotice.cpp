@@ -1,0 +1,115 @@
+#include "app/AlarmNotice.h"
+
+#include "app/TApplication.h"
+#include "platform/IAnnouncer.h"
+#include "platform/IDesktopNotification.h"
+#include "platform/ILauncherEntry.h"
+#include "platform/Platform.h"
+#include "timer/AlarmNotificationText.h"
+#include "timer/NotifyAtAlarm.h"
+#include "timer/TaskbarProgress.h"
+#include "timer/TimerModel.h"
+
+#include <QApplication>
+#include <QEvent>
+
+namespace {
+
+WindowVisibility visibilityOf(const QWidget* window)
+{
+    if (!window->isVisible())
+        return WindowVisibility::Hidden;
+    if (window->isMinimized())
+        return WindowVisibility::Minimised;
+    return window->isActiveWindow() ? WindowVisibility::Active : WindowVisibility::Inactive;
+}
+
+bool isUserInput(QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::NonClientAreaMouseButtonPress:
+    case QEvent::KeyPress:
+    case QEvent::TouchBegin:
+    case QEvent::Wheel:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+AlarmNotice::~AlarmNotice()
+{
+    withdraw();
+    Platform::notification().setOnActivated({});
+    if (m_progress.next(TaskbarProgress{}))
+        Platform::launcherEntry().setProgress(0.0, false);
+}
+
+void AlarmNotice::countSet(qint32 seconds)
+{
+    m_setSeconds = seconds;
+    withdraw();
+}
+
+void AlarmNotice::alarmBegins(QWidget* window, bool alarmOn, int mode)
+{
+    if (!window)
+        return;
+    Platform::announcer().announce(window, QStringLiteral("Time is up"));
+    if (!NotifyAtAlarm(visibilityOf(window), alarmOn, mode))
+        return;
+    m_window = window;
+    IDesktopNotification& notification = Platform::notification();
+    notification.setOnActivated([this] { bringWindowUp(); });
+    notification.show(QStringLiteral("Vornic"), AlarmNotificationBody(m_setSeconds));
+    if (!m_shown)
+        qApp->installEventFilter(this);
+    m_shown = true;
+}
+
+void AlarmNotice::ticked(int mode, const TimerModel& timer)
+{
+    const TaskbarProgress wanted =
+        TaskbarProgressFor(mode, timer.Running, timer.CountSeconds, m_setSeconds, timer.AlarmTicks);
+    if (const auto send = m_progress.next(wanted))
+        Platform::launcherEntry().setProgress(send->value, send->visible);
+}
+
+void AlarmNotice::withdraw()
+{
+    if (!m_shown)
+        return;
+    m_shown = false;
+    qApp->removeEventFilter(this);
+    Platform::notification().withdraw();
+}
+
+void AlarmNotice::bringWindowUp()
+{
+    // The user asked for the window: it comes up and takes the focus, unlike
+    // the alarm's own restore.
+    withdraw();
+    if (Application)
+        Application->Restore();
+    if (m_window) {
+        m_window->show();
+        m_window->raise();
+        m_window->activateWindow();
+    }
+}
+
+bool AlarmNotice::eventFilter(QObject* watched, QEvent* event)
+{
+    // Installed only while a notification is up. The program's own restore
+    // and activation are no input; a click or a key in the window is.
+    if (isUserInput(event->type()) && m_window) {
+        const auto* widget = qobject_cast<const QWidget*>(watched);
+        if (widget && widget->window() == m_window)
+            withdraw();
+    }
+    return false;
+}

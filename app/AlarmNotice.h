@@ -1,0 +1,46 @@
+#pragma once
+
+#include "timer/TaskbarProgressChange.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+#include <QtGlobal>
+
+class TimerModel;
+
+// What the alarm tells the world outside the window: a desktop notification
+// when the alarm begins unseen, withdrawn once the user is back; an
+// announcement for screen readers; and the count as a progress bar on the
+// taskbar entry. The window hands it what it needs at each hook.
+class AlarmNotice : public QObject
+{
+public:
+    AlarmNotice() = default;
+    // Withdraws what is still shown: the program ends.
+    ~AlarmNotice() override;
+
+    // A count was set (at start-up and by a start from the Set page): the
+    // minutes the notification names and the taskbar measures against.
+    // Withdraws the notification of the alarm before.
+    void countSet(qint32 seconds);
+    // The alarm's first step, before the program restores its window; the
+    // mode is the mode buttons' index.
+    void alarmBegins(QWidget* window, bool alarmOn, int mode);
+    // At the end of every tick.
+    void ticked(int mode, const TimerModel& timer);
+    // The user starts the timer again, or clicks or types in the window.
+    void withdraw();
+
+    bool notificationShown() const { return m_shown; }
+
+private:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void bringWindowUp();
+
+    // The window the notification stands for.
+    QPointer<QWidget> m_window;
+    qint32 m_setSeconds = 0;
+    bool m_shown = false;
+    TaskbarProgressChange m_progress;
+};

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "platform/IDesktopNotification.h"
+#include "platform/SessionBusLink.h"
+
+#include <QObject>
+
+#include <memory>
+
+class QDBusPendingCall;
+class NotificationServerSignals;
+
+// Notifications through the freedesktop notification service on the session
+// bus. Every call is asynchronous with a short timeout, so a slow or missing
+// service never holds up the caller; a reply that comes late is still
+// handled (a notification withdrawn before its id came back is closed then).
+class DBusNotification : public QObject, public IDesktopNotification
+{
+public:
+    static constexpr int kCallTimeoutMs = 3000;
+
+    DBusNotification();
+    ~DBusNotification() override;
+
+    void show(const QString& summary, const QString& body) override;
+    void withdraw() override;
+    void setOnActivated(std::function<void()> handler) override;
+
+private:
+    void replied(quint32 generation, const QDBusPendingCall& call);
+    void listenTo(const QString& server);
+    void close(quint32 id);
+
+    SessionBusLink m_bus;
+    std::function<void()> m_onActivated;
+    // The server's id of the notification on the screen; 0 for none.
+    quint32 m_id = 0;
+    // Counts the notifications asked for; a reply to an older one is stale.
+    quint32 m_generation = 0;
+    bool m_awaitingReply = false;
+    bool m_withdrawWhenShown = false;
+    std::unique_ptr<NotificationServerSignals> m_server;
+};

@@ -11,11 +11,14 @@
 // which know nothing of the program), platform/ (every side effect behind a
 // small interface with a real service and a test fake) and app/: this window,
 // the help window, the application object and main.cpp. TForm1 is declared
-// here once; its layout and creation live in Unit1.cpp, its handlers in the
-// Unit1*.cpp files beside it (tick, commands, settings, help, links). A
-// handler reads its controls, asks the model and applies what comes back;
-// handlers are bound to the controls' signals and take the control that
-// raised the event as Sender, in the toolkit's manner.
+// here once; its layout is the Designer form Unit1.ui, and Unit1.cpp adds
+// what a form file cannot hold (pixel fonts, the timer) and the creation
+// sequence; its handlers live in the Unit1*.cpp files beside it (tick,
+// commands, settings, help, links). A handler reads its controls, asks the
+// model and applies what comes back; handlers are bound to the controls'
+// signals through one guarded helper and take the control that raised the
+// event as Sender, in the toolkit's manner. AlarmNotice carries the alarm
+// beyond the window (desktop notification, taskbar progress, announcement).
 
 #include "app/TOpenDialog.h"
 #include "timer/RegionalTimeSettings.h"

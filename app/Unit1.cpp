@@ -1,6 +1,7 @@
 #include "app/Unit1.h"
 
 #include "app/AlarmNotice.h"
+#include "app/Guarded.h"
 #include "app/TApplication.h"
 #include "platform/ISound.h"
 #include "platform/Platform.h"
@@ -140,16 +141,6 @@ void TForm1::CreateComponents()
         box->setStyleSheet(QStringLiteral("QCheckBox::indicator { width: 13px; height: 13px; }"));
 
     OpenDialog1.Filter = QStringLiteral("Wav Files|*.Wav");
-}
-
-template <class F> void TForm1::Guarded(F&& handler)
-{
-    try {
-        handler();
-    } catch (const std::exception& e) {
-        if (Application)
-            Application->ShowException(e);
-    }
 }
 
 template <class Control, class Signal>

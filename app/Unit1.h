@@ -131,8 +131,6 @@ public:
 private:
     void CreateComponents();
     void BindEvents();
-    // Runs a handler; an error that escapes it goes to the error box.
-    template <class F> void Guarded(F&& handler);
     // Binds a control's event to a handler, guarded, with the control as Sender.
     template <class Control, class Signal>
     void Bind(Control* sender, Signal signal, void (TForm1::*handler)(QObject*));

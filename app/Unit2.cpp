@@ -1,5 +1,6 @@
 #include "app/Unit2.h"
 
+#include "app/Guarded.h"
 #include "app/TApplication.h"
 
 #include "app/Unit1.h"
@@ -107,10 +108,14 @@ THelpForm::THelpForm(QWidget* parent) : TForm(parent)
         placed.moveCenter(screen->geometry().center());
     setGeometry(placed);
 
-    connect(Close1, &QAction::triggered, this, [this] { Close1Click(Close1); });
-    connect(Register1, &QAction::triggered, this, [this] { Register1Click(Register1); });
-    connect(SendEmail1, &QAction::triggered, this, [this] { SendEmail1Click(SendEmail1); });
-    connect(HomePage1, &QAction::triggered, this, [this] { HomePage1Click(HomePage1); });
+    connect(Close1, &QAction::triggered, this,
+            [this] { Guarded([this] { Close1Click(Close1); }); });
+    connect(Register1, &QAction::triggered, this,
+            [this] { Guarded([this] { Register1Click(Register1); }); });
+    connect(SendEmail1, &QAction::triggered, this,
+            [this] { Guarded([this] { SendEmail1Click(SendEmail1); }); });
+    connect(HomePage1, &QAction::triggered, this,
+            [this] { Guarded([this] { HomePage1Click(HomePage1); }); });
     OnCreate = [this](QObject* Sender) { FormCreate(Sender); };
 }
 

@@ -1,5 +1,6 @@
 #include "app/TApplication.h"
 #include "app/Unit1.h"
+#include "app/Unit2.h"
 #include "platform/ISound.h"
 #include "platform/IUrlOpener.h"
 #include "platform/Platform.h"
@@ -8,6 +9,7 @@
 #include "widgets/TLabel.h"
 #include "widgets/TSpeedButton.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
@@ -88,6 +90,8 @@ TEST(Close, AnErrorEscapingAHandlerIsShownAndTheProgramGoesOn)
         {"HomePage button", [] { QTest::mouseClick(Form1->HomePage, Qt::LeftButton); },
          "30:00|No browser."},
         {"email label", [] { QTest::mouseClick(Form1->email, Qt::LeftButton); },
+         "30:00|No browser."},
+        {"help window's Home Page item", [] { HelpForm->HomePage1->trigger(); },
          "30:00|No browser."},
     };
     for (const auto& c : cases) {

@@ -6,6 +6,7 @@
 #include "platform/DBusLauncherEntry.h"
 #include "platform/DBusNotification.h"
 #include "platform/IMessageBox.h"
+#include "platform/IWindowEvents.h"
 #include "platform/Platform.h"
 #include "widgets/TForm.h"
 
@@ -117,6 +118,7 @@ int TApplication::Run()
             Minimize();
         else
             m_mainForm->show();
+        Platform::windowEvents().quietTopLevel(m_mainForm->windowHandle());
     }
     return QApplication::exec();
 }

@@ -116,6 +116,10 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "vornic: cannot start: no X display (DISPLAY is not set)\n");
         return 1;
     }
+    // The window is small: a plain image upload costs less than shared
+    // memory, which waits for the server to finish with each frame.
+    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
+        qputenv("QT_XCB_NO_MITSHM", "1");
     g_holdingMessages = true;
     g_defaultHandler = qInstallMessageHandler(startupMessageHandler);
     try {

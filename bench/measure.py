@@ -206,7 +206,7 @@ def uniform(pixels):
 class Run:
     """One start of a program, watched from exec to its first frame."""
 
-    def __init__(self, session, argv, cwd, timeout=20.0, watch_properties=False):
+    def __init__(self, session, argv, cwd, timeout=20.0, watch_properties=False, env=None):
         self.session = session
         x = session.x
         session.drain()
@@ -217,7 +217,7 @@ class Run:
         self.cpu_ms = None
         self.properties = watch_properties
         self.t0 = time.monotonic()
-        self.proc = spawn(argv, session.env, cwd=cwd,
+        self.proc = spawn(argv, dict(session.env, **(env or {})), cwd=cwd,
                           logfile=os.path.join(session.workdir, os.path.basename(argv[0]) + ".log"))
         deadline = self.t0 + timeout
         while self.t_paint is None:
@@ -336,20 +336,42 @@ def thread_switches(pid):
     return out
 
 
-def measure_wakeups(session, name, prog, settle, seconds):
-    run = Run(session, prog["argv"], prog["cwd"])
-    end = run.t_paint + settle
+def window_pid(session, window, fallback):
+    """The process that owns a window (_NET_WM_PID): a program started
+    through a wrapper (KTimer under dbus-run-session) is measured itself."""
+    try:
+        value = session.x.get_property(window, session.x.atom("_NET_WM_PID"))
+    except X.XError:
+        value = None
+    return struct.unpack_from("<I", value)[0] if value and len(value) >= 4 else fallback
+
+
+def minimise(session, window):
+    """Iconifies a window as a taskbar does (WM_CHANGE_STATE to the window manager)."""
+    subprocess.run(["xdotool", "windowminimize", "--sync", str(window)], env=session.env,
+                   stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                   timeout=10, check=True)
+
+
+def measure_wakeups(session, name, prog, settle, seconds, minimised=False):
+    run = Run(session, prog["argv"], prog["cwd"], env=prog.get("env"))
+    pid = window_pid(session, run.window, run.proc.pid)
+    if minimised:
+        minimise(session, run.window)
+    end = time.monotonic() + settle if minimised else run.t_paint + settle
     while time.monotonic() < end:
         session.x.next_event(end)
-    first = thread_switches(run.proc.pid)
+    first = thread_switches(pid)
     last = dict(first)
+    cpu0 = cpu_ms(pid)
     t_start = time.monotonic()
     end = t_start + seconds
     while time.monotonic() < end:
         # Sampling often keeps the count of a thread that ends in between.
         session.x.next_event(min(end, time.monotonic() + 0.25))
-        last.update(thread_switches(run.proc.pid))
+        last.update(thread_switches(pid))
     elapsed = time.monotonic() - t_start
+    cpu = cpu_ms(pid) - cpu0
     run.finish()
     threads = {}
     total_vol = total_invol = 0
@@ -367,10 +389,11 @@ def measure_wakeups(session, name, prog, settle, seconds):
         "per_second": (total_vol + total_invol) / elapsed,
         "voluntary_per_second": total_vol / elapsed,
         "involuntary_per_second": total_invol / elapsed,
+        "cpu_ms_per_second": cpu / elapsed,
         "threads": {t: {"count": c, "per_second": (v + i) / elapsed} for t, (c, v, i) in threads.items()},
     }
-    log("wake-ups %-9s %.2f/s over %.0f s (%s)" % (
-        name, result["per_second"], elapsed,
+    log("wake-ups %-9s %.2f/s, CPU %.2f ms/s over %.0f s (%s)" % (
+        name, result["per_second"], result["cpu_ms_per_second"], elapsed,
         ", ".join("%s x%d %.2f" % (t, d["count"], d["per_second"])
                   for t, d in sorted(result["threads"].items()))))
     return result
@@ -534,15 +557,20 @@ def report(data):
         add("")
         add("| | exec to mapped | exec to first frame | CPU to first frame | peak RSS |")
         add("|---|---|---|---|---|")
-        for name in ("baseline", "vornic"):
+        for name in s:
             r = s[name]
             add("| %s | %.1f ms | %.1f ms | %.1f ms | %.1f MiB |" % (
                 name, med([x["map_ms"] for x in r]), med([x["paint_ms"] for x in r]),
                 med([x["cpu_ms"] for x in r]), med([x["maxrss_kb"] for x in r]) / 1024))
-        def ratio(key):
-            return med([x[key] for x in s["vornic"]]) / med([x[key] for x in s["baseline"]])
-        add("| **vornic / baseline** | %.2f× | **%.2f×** (goal ≤ 1.2×) | %.2f× | **%.2f×** (goal ≤ 1.2×) |"
+        def ratio(key, name="vornic"):
+            return med([x[key] for x in s[name]]) / med([x[key] for x in s["baseline"]])
+        add("| **vornic / baseline** | %.2f× | **%.2f×** (goal ≤ 1.15×) | %.2f× | **%.2f×** (goal ≤ 1.1×) |"
             % (ratio("map_ms"), ratio("paint_ms"), ratio("cpu_ms"), ratio("maxrss_kb")))
+        for name in s:
+            if name not in ("baseline", "vornic"):
+                add("| %s / baseline | %.2f× | %.2f× | %.2f× | %.2f× |"
+                    % (name, ratio("map_ms", name), ratio("paint_ms", name), ratio("cpu_ms", name),
+                       ratio("maxrss_kb", name)))
         pairs = sorted(v["paint_ms"] / b["paint_ms"] for b, v in zip(s["baseline"], s["vornic"]))
         add("")
         add("Median of the %d pairwise ratios (each vornic run over the baseline run just before it): "
@@ -558,18 +586,20 @@ def report(data):
             "first frame; median run (runs: baseline 1, the others %d, alternating):"
             % (data["settings"]["wake_seconds"], data["settings"]["wake_settle"], len(w["vornic"])))
         add("")
-        add("| program | wake-ups/s | voluntary | involuntary | by thread (threads × name: per s) | all runs |")
-        add("|---|---|---|---|---|---|")
+        add("| program | wake-ups/s | CPU ms/s | voluntary | involuntary | by thread (threads × name: per s) | all runs (wake-ups/s) |")
+        add("|---|---|---|---|---|---|---|")
         for name, runs in w.items():
             r = sorted(runs, key=lambda x: x["per_second"])[(len(runs) - 1) // 2]
-            add("| %s | **%.2f** | %.2f | %.2f | %s | %s |" % (
-                name, r["per_second"], r["voluntary_per_second"], r["involuntary_per_second"],
+            cpu = med([x.get("cpu_ms_per_second", 0.0) for x in runs])
+            add("| %s | **%.2f** | %.2f | %.2f | %.2f | %s | %s |" % (
+                name, r["per_second"], cpu, r["voluntary_per_second"], r["involuntary_per_second"],
                 "; ".join("%d × %s: %.2f" % (d["count"], t, d["per_second"])
                           for t, d in sorted(r["threads"].items())),
                 ", ".join("%.2f" % x["per_second"] for x in runs)))
         add("")
-        add("Goal for vornic: ≤ 2/s. `baseline --tick` is the plain window doing once a second what the "
-            "timer must: new title, label text and icon name.")
+        add("Goal for vornic: counting ≤ 3/s shown, ≤ 1.5/s minimised, ≤ 0.1/s stopped; CPU ≤ 0.6 ms/s "
+            "(CPU: median of the runs). `baseline --tick` is the plain window doing once a second what "
+            "the timer must: new title, label text and icon name.")
         add("")
     if "probe" in data:
         p = data["probe"]
@@ -600,6 +630,72 @@ def report(data):
     return "\n".join(lines)
 
 
+KTIMER_JOB = """[Job0]
+Consecutive=false
+Delay=35999
+Loop=false
+OneInstance=true
+State=%d
+
+[Jobs]
+Number=1
+"""
+
+
+def vornic_copy(workdir, name, exe, settings):
+    """A copy of a Vornic binary in a folder of its own beside its settings file."""
+    folder = os.path.join(workdir, name)
+    os.makedirs(folder, exist_ok=True)
+    path = os.path.join(folder, "vornic")
+    shutil.copy2(exe, path)
+    with open(os.path.join(folder, "vornic.INI"), "w") as f:
+        f.write(settings)
+    return {"argv": [path], "cwd": folder}
+
+
+def ktimer(workdir, name, state):
+    """KTimer with one job of 10 hours, running (state 2) or stopped (0), in
+    a configuration folder and a D-Bus session of its own."""
+    config = os.path.join(workdir, name)
+    os.makedirs(config, exist_ok=True)
+    with open(os.path.join(config, "ktimerrc"), "w") as f:
+        f.write(KTIMER_JOB % state)
+    return {"argv": ["dbus-run-session", "--", "ktimer"], "cwd": workdir,
+            "env": {"XDG_CONFIG_HOME": config}}
+
+
+def measure_all_wakeups(session, workdir, progs, floor, args):
+    """Counting with the window shown and minimised, and stopped; every case
+    once per round, the order reversed each round."""
+    cases = [("vornic", progs["vornic"], False), ("baseline --tick", floor, False)]
+    extra = []
+    for entry in args.also:
+        name, _, path = entry.partition("=")
+        extra.append((name, vornic_copy(workdir, "also-" + name, path, SETTINGS)))
+    cases += [(name, prog, False) for name, prog in extra]
+    have_ktimer = not args.no_ktimer and shutil.which("ktimer") and shutil.which("dbus-run-session")
+    if have_ktimer:
+        cases.append(("ktimer", ktimer(workdir, "ktimer-running", 2), False))
+    cases += [("vornic minimised", progs["vornic"], True), ("baseline --tick minimised", floor, True)]
+    cases += [(name + " minimised", prog, True) for name, prog in extra]
+    if have_ktimer:
+        cases.append(("ktimer minimised", ktimer(workdir, "ktimer-running", 2), True))
+    stopped = SETTINGS.replace("START RUNNING=YES", "START RUNNING=NO")
+    cases.append(("vornic stopped", vornic_copy(workdir, "stopped", args.vornic, stopped), False))
+    if have_ktimer:
+        cases.append(("ktimer stopped", ktimer(workdir, "ktimer-stopped", 0), False))
+    # The plain window once: it sleeps.
+    wake = {"baseline": [measure_wakeups(session, "baseline", progs["baseline"],
+                                         args.wake_settle, args.wake_seconds)]}
+    for name, _, _ in cases:
+        wake[name] = []
+    for i in range(args.wake_runs):
+        for name, prog, minimised in (cases if i % 2 == 0 else cases[::-1]):
+            wake[name].append(measure_wakeups(session, name, prog, args.wake_settle,
+                                              args.wake_seconds, minimised=minimised))
+    return wake
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("--vornic", required=True)
@@ -612,6 +708,10 @@ def main():
     ap.add_argument("--tick-seconds", type=float, default=600.0)
     ap.add_argument("--only", default="startup,wakeups,ticks",
                     help="comma-separated: startup, wakeups, ticks, probe (the last not by default)")
+    ap.add_argument("--also", action="append", default=[], metavar="NAME=PATH",
+                    help="a further Vornic binary measured for wake-ups beside the others "
+                         "(to compare an attempt with the tree)")
+    ap.add_argument("--no-ktimer", action="store_true", help="leave KTimer out of the wake-ups")
     ap.add_argument("--json")
     ap.add_argument("--report")
     ap.add_argument("--command", default=" ".join(sys.argv))
@@ -634,6 +734,10 @@ def main():
         "vornic": {"argv": [vornic], "cwd": workdir},
     }
     floor = {"argv": [os.path.abspath(args.baseline), "--tick"], "cwd": workdir}
+    # Further builds start in the same alternation; wake-ups make their own copies.
+    for entry in args.also:
+        name, _, path = entry.partition("=")
+        progs[name] = vornic_copy(workdir, "start-" + name, path, SETTINGS)
 
     data = {"date": time.strftime("%Y-%m-%d %H:%M %Z"), "machine": machine(), "command": args.command,
             "settings": vars(args), "loadavg_start": os.getloadavg()}
@@ -648,16 +752,7 @@ def main():
         if "startup" in only:
             data["startup"] = measure_startup(session, progs, args.runs, args.settle)
         if "wakeups" in only:
-            # The plain window once (it sleeps); the others alternating.
-            wake = {"baseline": [measure_wakeups(session, "baseline", progs["baseline"],
-                                                 args.wake_settle, args.wake_seconds)],
-                    "baseline --tick": [], "vornic": []}
-            for i in range(args.wake_runs):
-                pair = [("baseline --tick", floor), ("vornic", progs["vornic"])]
-                for name, prog in (pair if i % 2 == 0 else pair[::-1]):
-                    wake[name].append(measure_wakeups(session, name, prog, args.wake_settle,
-                                                      args.wake_seconds))
-            data["wakeups"] = wake
+            data["wakeups"] = measure_all_wakeups(session, workdir, progs, floor, args)
         if "probe" in only:
             session.close()
             session = None

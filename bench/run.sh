@@ -4,19 +4,22 @@
 # to the plain window), wake-ups per second while counting, and the schedule
 # of the once-a-second tick against the clock.
 #
-#   bench/run.sh            full run: 11 start-ups each, 3 x 30 s of wake-ups,
-#                           600 s of ticks (about 16 minutes)
+#   bench/run.sh            full run: 11 start-ups each, 3 x 30 s of wake-ups
+#                           for each case, 600 s of ticks (about 30 minutes)
 #   bench/run.sh --quick    5 start-ups each, 1 x 15 s of wake-ups, 60 s of
-#                           ticks (about 3 minutes)
+#                           ticks (about 6 minutes)
 #
 # Options: --runs N, --wake-seconds S, --wake-runs N, --tick-seconds S,
 # --only LIST (startup,wakeups,ticks; add probe for what each window update
-# costs, with and without openbox), --build DIR (default build-bench),
+# costs, with and without openbox), --also NAME=PATH (a further Vornic binary
+# measured for wake-ups beside the others), --build DIR (default build-bench),
 # --no-build, --out DIR (report.md and results.json; default DIR/bench-results).
 #
 # Packages the bench needs besides the project's build dependencies
-# (tools/install-deps.sh): python3 (standard library only), xvfb, openbox.
-BENCH_PACKAGES="python3 xvfb openbox cmake ninja-build g++ pkg-config qt6-base-dev libxcb1-dev"
+# (tools/install-deps.sh): python3 (standard library only), xvfb, openbox,
+# xdotool (minimising), and KTimer with a D-Bus session, the peer measured
+# beside Vornic for wake-ups.
+BENCH_PACKAGES="python3 xvfb openbox xdotool ktimer dbus-daemon cmake ninja-build g++ pkg-config qt6-base-dev libxcb1-dev"
 set -eu
 args="$*"
 
@@ -30,6 +33,7 @@ ticks=600
 only=startup,wakeups,ticks
 do_build=1
 out=""
+also=""
 
 while [ $# -gt 0 ]; do
     case "$1" in
@@ -42,6 +46,7 @@ while [ $# -gt 0 ]; do
         --build) build=$2; shift ;;
         --no-build) do_build=0 ;;
         --out) out=$2; shift ;;
+        --also) also="$also --also $2"; shift ;;
         -h|--help) awk 'NR > 1 && /^#/ { sub(/^# ?/, ""); print; next } NR > 1 { exit }' "$0"; exit 0 ;;
         *) echo "bench: unknown option $1" >&2; exit 2 ;;
     esac
@@ -83,5 +88,5 @@ mkdir -p "$out"
 exec python3 "$here/measure.py" \
     --vornic "$build/app/vornic" --baseline "$build/bench-baseline/baseline" \
     --runs "$runs" --wake-seconds "$wake" --wake-runs "$wake_runs" --tick-seconds "$ticks" --only "$only" \
-    --report "$out/report.md" --json "$out/results.json" \
+    --report "$out/report.md" --json "$out/results.json" $also \
     --command "bench/run.sh${args:+ $args}"

@@ -11,6 +11,7 @@
 #include "platform/QtMessageBox.h"
 #include "platform/SystemClock.h"
 #include "platform/SystemTimeLocale.h"
+#include "platform/X11WindowEvents.h"
 
 namespace {
 
@@ -29,6 +30,7 @@ ILauncherEntry* g_launcherEntry = nullptr;
 ILauncherEntry* g_applicationLauncherEntry = nullptr;
 IAnnouncer* g_announcer = nullptr;
 IAnnouncer* g_applicationAnnouncer = nullptr;
+IWindowEvents* g_windowEvents = nullptr;
 
 // The real services are made on first use, so a test that replaces one never
 // touches the real thing.
@@ -122,6 +124,11 @@ IAnnouncer& Platform::announcer()
     return replacementOr<SilentAnnouncer>(g_announcer, g_applicationAnnouncer);
 }
 
+IWindowEvents& Platform::windowEvents()
+{
+    return serviceOr<X11WindowEvents>(g_windowEvents);
+}
+
 void Platform::setSound(ISound* s)
 {
     g_sound = s;
@@ -181,4 +188,9 @@ void Platform::setAnnouncer(IAnnouncer* a)
 void Platform::setApplicationAnnouncer(IAnnouncer* a)
 {
     g_applicationAnnouncer = a;
+}
+
+void Platform::setWindowEvents(IWindowEvents* w)
+{
+    g_windowEvents = w;
 }

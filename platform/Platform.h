@@ -11,6 +11,7 @@ class IMessageBox;
 class IDesktopNotification;
 class ILauncherEntry;
 class IAnnouncer;
+class IWindowEvents;
 
 // Where the program reaches its side effects. Each service defaults to the
 // real implementation; tests put fakes in their place. The services are not
@@ -31,6 +32,7 @@ public:
     static IDesktopNotification& notification();
     static ILauncherEntry& launcherEntry();
     static IAnnouncer& announcer();
+    static IWindowEvents& windowEvents();
 
     // nullptr puts the real service back.
     static void setSound(ISound* s);
@@ -44,6 +46,7 @@ public:
     static void setNotification(IDesktopNotification* n);
     static void setLauncherEntry(ILauncherEntry* l);
     static void setAnnouncer(IAnnouncer* a);
+    static void setWindowEvents(IWindowEvents* w);
 
     // The application object's sound service, for the object's life; a
     // replacement set with setSound takes precedence.

@@ -1190,6 +1190,65 @@ class NoSessionBus(OnDisplay):
         self.assertNotRegex(self.log_text(), r"(?i)d-?bus|notif")
 
 
+class WindowLifeCycle(OnDisplay):
+    """Minimise, restore and move as the window manager does them for a user,
+    after the window has been shown long enough to have settled."""
+
+    # Longer than the program takes to settle after a show, a minimise or a
+    # restore, so each step meets the window in its quiet state.
+    SETTLED = 1.5
+
+    def wait_title(self, win, pattern, what):
+        return self.wait_for(what, lambda: (lambda t: t if t and pattern.match(t) else None)(
+            self.x.title(win)), state=lambda: self.x.title(win))
+
+    @keep_evidence
+    def test_minimise_and_restore_switch_the_taskbar_text(self):
+        win = self.start_program()
+        self.wait_for("the window shown", lambda: self.x.wm_state(win) == "Normal")
+        self.wait_title(win, LONG_TIME, "the time of day as the title")
+        # Twice: the second round finds out whether the first left it stuck.
+        for round_ in (1, 2):
+            time.sleep(self.SETTLED)
+            self.x.tool("xdotool", "windowminimize", "--sync", str(win))
+            self.wait_for("the window minimised", lambda: self.x.wm_state(win) == "Iconic")
+            # Minimised, the title is the taskbar text and both count on.
+            self.wait_title(win, COUNT, f"the count as the title of the minimised window ({round_})")
+            time.sleep(self.SETTLED)
+            before = self.x.icon_name(win)
+            after = self.wait_icon_change(win, before, "the minimised icon name moving on")
+            self.assertEqual(count_seconds(after), count_seconds(before) - 1,
+                             f"the count went {before} -> {after}")
+            self.assertRegex(self.x.title(win) or "", COUNT, "the minimised title left the count")
+
+            self.x.tool("xdotool", "windowactivate", str(win))
+            self.wait_for("the window restored", lambda: self.x.wm_state(win) == "Normal")
+            self.wait_title(win, LONG_TIME, f"the caption as the title after the restore ({round_})")
+            self.assertRegex(self.x.icon_name(win) or "", COUNT, "the icon name left the count")
+            # openbox animates the restore; clicks land once it is done.
+            self.assertEqual(self.settled_geometry(win)["frame"], (367, 280))
+
+        time.sleep(self.SETTLED)
+        self.close_via_button(win)
+        self.assertEqual(self.wait_exit(), 0)
+
+    @keep_evidence
+    def test_position_after_a_move_is_saved(self):
+        win = self.start_program()
+        self.wait_for("the window shown", lambda: self.x.wm_state(win) == "Normal")
+        self.assertEqual(self.settled_geometry(win)["frame"], (367, 280))
+        time.sleep(self.SETTLED)
+        frame = self.x.frame_of(win)
+        self.assertIsNotNone(frame, "no window manager frame")
+        self.x.tool("xdotool", "windowmove", str(frame), "200", "150")
+        self.assertEqual(self.settled_geometry(win)["frame"], (200, 150))
+        time.sleep(self.SETTLED)
+
+        self.close_via_button(win)
+        self.assertEqual(self.wait_exit(), 0)
+        self.assertIn(b"WINDOW TOP=150\r\nWINDOW LEFT=200\r\n", self.read_ini())
+
+
 def unused_display():
     """A display number no server answers on."""
     n = 93

@@ -1,0 +1,145 @@
+#include "platform/X11WindowEvents.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QWindow>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+
+X11WindowEvents::~X11WindowEvents()
+{
+    if (m_settle)
+        QCoreApplication::instance()->removeNativeEventFilter(this);
+}
+
+void X11WindowEvents::quietTopLevel(QWindow* window)
+{
+    if (!window || !qGuiApp || QGuiApplication::platformName() != QLatin1String("xcb"))
+        return;
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !x11->connection())
+        return;
+    m_connection = x11->connection();
+    m_window = xcb_window_t(window->winId());
+    if (!m_wmState) {
+        m_wmState = atom("WM_STATE");
+        m_frameExtents = atom("_NET_FRAME_EXTENTS");
+    }
+    if (!m_settle) {
+        QCoreApplication::instance()->installNativeEventFilter(this);
+        m_settle = new QTimer(QCoreApplication::instance());
+        m_settle->setSingleShot(true);
+        QObject::connect(m_settle, &QTimer::timeout, m_settle, [this] { listen(false); });
+    }
+    // The window manager is taking the window on now; Qt listens as usual
+    // until that has settled.
+    listen(true);
+}
+
+std::uint32_t X11WindowEvents::atom(const char* name)
+{
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+        m_connection, xcb_intern_atom(m_connection, 0, std::uint16_t(std::strlen(name)), name),
+        nullptr);
+    if (!reply)
+        return XCB_ATOM_NONE;
+    const xcb_atom_t found = reply->atom;
+    std::free(reply);
+    return found;
+}
+
+bool X11WindowEvents::listen(bool on)
+{
+    if (!m_connection || !m_window)
+        return false;
+    if (on && m_settle)
+        m_settle->start(SettleMs);
+    // Qt may have changed the mask since (new window flags); keep all it chose.
+    // An error is taken here, not left to Qt, which would print it.
+    xcb_generic_error_t* error = nullptr;
+    xcb_get_window_attributes_reply_t* reply = xcb_get_window_attributes_reply(
+        m_connection, xcb_get_window_attributes(m_connection, m_window), &error);
+    std::free(error);
+    if (!reply)
+        return false; // gone already: Qt destroys its window soon after hiding it
+    const std::uint32_t mask = reply->your_event_mask;
+    std::free(reply);
+    const std::uint32_t wanted = on ? mask | XCB_EVENT_MASK_PROPERTY_CHANGE
+                                    : mask & ~std::uint32_t(XCB_EVENT_MASK_PROPERTY_CHANGE);
+    if (wanted != mask) {
+        xcb_change_window_attributes(m_connection, m_window, XCB_CW_EVENT_MASK, &wanted);
+        xcb_flush(m_connection);
+    }
+    return true;
+}
+
+void X11WindowEvents::recheck(std::uint32_t property)
+{
+    // A notice sent with an empty mask goes to the window's creator, us: it
+    // arrives after every change the server made before it, and Qt then
+    // reads the property afresh.
+    xcb_property_notify_event_t notice{};
+    notice.response_type = XCB_PROPERTY_NOTIFY;
+    notice.window = m_window;
+    notice.atom = property;
+    notice.time = m_lastTime;
+    notice.state = XCB_PROPERTY_NEW_VALUE;
+    char event[32] = {};
+    static_assert(sizeof(notice) <= sizeof(event));
+    std::memcpy(event, &notice, sizeof(notice));
+    xcb_send_event(m_connection, 0, m_window, XCB_EVENT_MASK_NO_EVENT, event);
+    xcb_flush(m_connection);
+}
+
+bool X11WindowEvents::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*)
+{
+    if (!m_window || eventType != "xcb_generic_event_t")
+        return false;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    const bool synthetic = event->response_type & 0x80;
+    switch (event->response_type & 0x7f) {
+    case XCB_PROPERTY_NOTIFY: {
+        const auto* e = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+        if (!synthetic)
+            m_lastTime = e->time;
+        break;
+    }
+    case XCB_MAP_NOTIFY:
+    case XCB_UNMAP_NOTIFY: {
+        // Minimised or restored: WM_STATE and _NET_WM_STATE change about now.
+        const auto* e = reinterpret_cast<const xcb_map_notify_event_t*>(event);
+        if (e->window == m_window && e->event == m_window) {
+            if (listen(true))
+                recheck(m_wmState);
+        }
+        break;
+    }
+    case XCB_REPARENT_NOTIFY:
+    case XCB_CONFIGURE_NOTIFY: {
+        // The window manager's own moves of the window inside its frame (not
+        // the notices of a moved frame, which it sends itself) come with new
+        // frame extents.
+        const auto* e = reinterpret_cast<const xcb_configure_notify_event_t*>(event);
+        if (!synthetic && e->window == m_window && e->event == m_window) {
+            if (listen(true))
+                recheck(m_frameExtents);
+        }
+        break;
+    }
+    case XCB_DESTROY_NOTIFY: {
+        const auto* e = reinterpret_cast<const xcb_destroy_notify_event_t*>(event);
+        if (e->window == m_window) {
+            m_window = 0;
+            if (m_settle)
+                m_settle->stop();
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return false;
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "platform/IWindowEvents.h"
+
+#include <QAbstractNativeEventFilter>
+#include <QPointer>
+#include <QTimer>
+
+#include <cstdint>
+
+struct xcb_connection_t;
+
+// On X11: the top-level window selects property-change events only around
+// the moments its window-manager state or frame can change (being taken on,
+// each map and unmap, a move inside its frame) and for a short settling time
+// after each, so its own title writes no longer come back to it every second.
+// Qt learns WM_STATE, _NET_WM_STATE and _NET_FRAME_EXTENTS from those events;
+// at each such moment it is handed a property-change notice of our own, so it
+// reads the current values even where the change came before we listened.
+// Elsewhere it does nothing.
+class X11WindowEvents : public IWindowEvents, public QAbstractNativeEventFilter
+{
+public:
+    X11WindowEvents() = default;
+    ~X11WindowEvents() override;
+    X11WindowEvents(const X11WindowEvents&) = delete;
+    X11WindowEvents& operator=(const X11WindowEvents&) = delete;
+
+    void quietTopLevel(QWindow* window) override;
+
+    // The window manager's answers to a map, unmap or reframe arrive well
+    // within this time.
+    static constexpr int SettleMs = 1000;
+
+private:
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
+    // False when the window is gone.
+    bool listen(bool on);
+    void recheck(std::uint32_t atom);
+    std::uint32_t atom(const char* name);
+
+    xcb_connection_t* m_connection = nullptr;
+    std::uint32_t m_window = 0;
+    std::uint32_t m_wmState = 0;
+    std::uint32_t m_frameExtents = 0;
+    // The latest server time seen, for the notices we hand Qt.
+    std::uint32_t m_lastTime = 0;
+    // Belongs to the application object, which may go first; while it is
+    // there, so is the filter.
+    QPointer<QTimer> m_settle;
+};

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "platform/IWindowEvents.h"
+
+#include <QList>
+#include <QPointer>
+#include <QWindow>
+
+// Records each window handed over for quiet keeping.
+class FakeWindowEvents : public IWindowEvents
+{
+public:
+    void quietTopLevel(QWindow* window) override { windows << window; }
+    QList<QPointer<QWindow>> windows;
+};

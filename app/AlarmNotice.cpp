@@ -55,7 +55,7 @@ void AlarmNotice::countSet(qint32 seconds)
     withdraw();
 }
 
-void AlarmNotice::alarmBegins(QWidget* window, bool alarmOn, int mode)
+void AlarmNotice::alarmBegins(QWidget* window, bool alarmOn, CountMode mode)
 {
     if (!window)
         return;
@@ -71,7 +71,7 @@ void AlarmNotice::alarmBegins(QWidget* window, bool alarmOn, int mode)
     m_shown = true;
 }
 
-void AlarmNotice::ticked(int mode, const TimerModel& timer)
+void AlarmNotice::ticked(CountMode mode, const TimerModel& timer)
 {
     const TaskbarProgress wanted =
         TaskbarProgressFor(mode, timer.Running, timer.CountSeconds, m_setSeconds, timer.AlarmTicks);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "timer/CountMode.h"
 #include "timer/TaskbarProgressChange.h"
 
 #include <QObject>
@@ -24,11 +25,10 @@ public:
     // minutes the notification names and the taskbar measures against.
     // Withdraws the notification of the alarm before.
     void countSet(qint32 seconds);
-    // The alarm's first step, before the program restores its window; the
-    // mode is the mode buttons' index.
-    void alarmBegins(QWidget* window, bool alarmOn, int mode);
+    // The alarm's first step, before the program restores its window.
+    void alarmBegins(QWidget* window, bool alarmOn, CountMode mode);
     // At the end of every tick.
-    void ticked(int mode, const TimerModel& timer);
+    void ticked(CountMode mode, const TimerModel& timer);
     // The user starts the timer again, or clicks or types in the window.
     void withdraw();
 

@@ -45,12 +45,12 @@ void TForm1::Timer1Timer(QObject* Sender)
     Q_UNUSED(Sender);
     const auto afterTick = qScopeGuard([this] {
         if (Application)
-            Application->alarmNotice().ticked(RadioGroup1->ItemIndex(), Timer);
+            Application->alarmNotice().ticked(CountModeOfIndex(RadioGroup1->ItemIndex()), Timer);
     });
     setCaption(CurrentLongTimeText());
 
-    const TickOutcome tick = Timer.Tick(CountModeOfIndex(RadioGroup1->ItemIndex()),
-                                        AlarmOn->isChecked(), UseWavFile->isChecked());
+    const CountMode mode = CountModeOfIndex(RadioGroup1->ItemIndex());
+    const TickOutcome tick = Timer.Tick(mode, AlarmOn->isChecked(), UseWavFile->isChecked());
     switch (tick.display) {
     case TickOutcome::Display::Unchanged:
         return;
@@ -69,8 +69,7 @@ void TForm1::Timer1Timer(QObject* Sender)
     if (tick.bringToFront) {
         if (Application) {
             // Decided on the window as the user left it, before the restore.
-            Application->alarmNotice().alarmBegins(this, AlarmOn->isChecked(),
-                                                   RadioGroup1->ItemIndex());
+            Application->alarmNotice().alarmBegins(this, AlarmOn->isChecked(), mode);
             Application->Restore();
         }
         TabSheet1->Show();

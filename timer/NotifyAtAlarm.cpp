@@ -1,6 +1,6 @@
 #include "timer/NotifyAtAlarm.h"
 
-bool NotifyAtAlarm(WindowVisibility window, bool alarmOn, int mode)
+bool NotifyAtAlarm(WindowVisibility window, bool alarmOn, CountMode mode)
 {
-    return alarmOn && mode != 2 && window != WindowVisibility::Active;
+    return alarmOn && mode != CountMode::Clock && window != WindowVisibility::Active;
 }

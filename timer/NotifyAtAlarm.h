@@ -1,5 +1,7 @@
 #pragma once
 
+#include "timer/CountMode.h"
+
 // How the main window stands when the alarm begins.
 enum class WindowVisibility {
     Minimised,
@@ -12,4 +14,4 @@ enum class WindowVisibility {
 // Whether the alarm's first step also sends a desktop notification: only when
 // the user may not see the window, and only for an alarm that sounds (Alarm
 // On, a counting mode; Clock Mode never reaches the alarm).
-bool NotifyAtAlarm(WindowVisibility window, bool alarmOn, int mode);
+bool NotifyAtAlarm(WindowVisibility window, bool alarmOn, CountMode mode);

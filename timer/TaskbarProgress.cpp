@@ -2,10 +2,11 @@
 
 #include <algorithm>
 
-TaskbarProgress TaskbarProgressFor(int mode, bool running, qint32 countSeconds, qint32 setSeconds,
-                                   qint32 alarmTicks)
+TaskbarProgress TaskbarProgressFor(CountMode mode, bool running, qint32 countSeconds,
+                                   qint32 setSeconds, qint32 alarmTicks)
 {
-    if (mode != 0 || !running || alarmTicks != 0 || setSeconds <= 0 || countSeconds <= 0)
+    if (mode != CountMode::Down || !running || alarmTicks != 0 || setSeconds <= 0 ||
+        countSeconds <= 0)
         return {};
     // A count above the set seconds (Count Up, then back to Count Down) has
     // nothing elapsed yet.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "timer/CountMode.h"
+
 #include <QtGlobal>
 
 // What the taskbar entry shows of the count: a bar filled to `value` (0 to 1),
@@ -17,8 +19,8 @@ struct TaskbarProgress
 };
 
 // The bar for the timer's state: elapsed over set seconds, only while Count
-// Down (mode 0) runs towards an alarm still to come. Stopped, Count Up, Clock
+// Down runs towards an alarm still to come. Stopped, Count Up, Clock
 // Mode, a count at zero and an alarm that has begun hide it; so does a count
 // with no set seconds to measure against.
-TaskbarProgress TaskbarProgressFor(int mode, bool running, qint32 countSeconds, qint32 setSeconds,
-                                   qint32 alarmTicks);
+TaskbarProgress TaskbarProgressFor(CountMode mode, bool running, qint32 countSeconds,
+                                   qint32 setSeconds, qint32 alarmTicks);

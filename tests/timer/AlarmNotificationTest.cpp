@@ -59,7 +59,7 @@ TEST(NotifyAtAlarm, OnlyAnAlarmThatSoundsWhileTheWindowIsOutOfSight)
         {W::Active, false, 0, false},
     };
     for (const Row& r : rows) {
-        EXPECT_EQ(NotifyAtAlarm(r.window, r.alarmOn, r.mode), r.notify)
+        EXPECT_EQ(NotifyAtAlarm(r.window, r.alarmOn, CountModeOfIndex(r.mode)), r.notify)
             << nameOf(r.window) << ", Alarm On " << r.alarmOn << ", mode " << r.mode;
     }
 }

@@ -41,7 +41,7 @@ TEST(TaskbarProgressFor, ElapsedOverSetSecondsOnlyWhileCountingDownToAnAlarm)
     };
     for (const Row& r : rows) {
         const TaskbarProgress p =
-            TaskbarProgressFor(r.mode, r.running, r.count, r.set, r.alarmTicks);
+            TaskbarProgressFor(CountModeOfIndex(r.mode), r.running, r.count, r.set, r.alarmTicks);
         EXPECT_EQ(p.visible, r.visible) << r.what;
         if (r.visible) {
             EXPECT_DOUBLE_EQ(p.value, r.value) << r.what;

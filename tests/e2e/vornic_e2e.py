@@ -884,6 +884,34 @@ class Snapping(OnDisplay):
                       self.read_ini())
 
 
+def start_session_bus(env=None):
+    """A private dbus-daemon session bus: its address and process id."""
+    res = run(["dbus-daemon", "--session", "--fork", "--nopidfile", "--print-address=1",
+               "--print-pid=1"], timeout=20, env=env)
+    out = res.stdout.decode().split()
+    if res.returncode != 0 or len(out) < 2:
+        raise RuntimeError(f"dbus-daemon did not start: {res.stderr.decode(errors='replace')}")
+    return out[0], int(out[1])
+
+
+def stop_session_bus(pid):
+    """Ends a private session bus; what it started on demand (an
+    accessibility bus and its registry) ends with it."""
+    try:
+        os.kill(pid, signal.SIGTERM)
+    except ProcessLookupError:
+        pass
+
+
+def read_jsonl(path):
+    """The records a helper process wrote so far, one JSON object a line."""
+    try:
+        with open(path) as f:
+            return [json.loads(line) for line in f if line.strip()]
+    except (OSError, ValueError):
+        return []
+
+
 def kill_group(proc):
     """Ends a process started in a session of its own, with all it started."""
     try:
@@ -911,12 +939,7 @@ class PrivateBus:
         self.monitor_log = os.path.join(workdir, "launcher-entry.txt")
 
     def start(self):
-        res = run(["dbus-daemon", "--session", "--fork", "--nopidfile", "--print-address=1",
-                   "--print-pid=1"], timeout=20)
-        lines = res.stdout.decode().split()
-        if res.returncode != 0 or len(lines) < 2:
-            raise RuntimeError(f"dbus-daemon did not start: {res.stderr!r}")
-        self.address, self.daemon_pid = lines[0], int(lines[1])
+        self.address, self.daemon_pid = start_session_bus()
         env = self.env()
         with open(os.path.join(self.workdir, "service.err"), "wb") as err:
             self.service = subprocess.Popen(
@@ -946,20 +969,13 @@ class PrivateBus:
         stop_process(self.monitor)
         stop_process(self.service)
         if self.daemon_pid:
-            try:
-                os.kill(self.daemon_pid, 15)
-            except ProcessLookupError:
-                pass
+            stop_session_bus(self.daemon_pid)
 
     def env(self):
         return {**os.environ, "DBUS_SESSION_BUS_ADDRESS": self.address}
 
     def entries(self):
-        try:
-            with open(self.service_log) as f:
-                return [json.loads(line) for line in f if line.strip()]
-        except (OSError, ValueError):
-            return []
+        return read_jsonl(self.service_log)
 
     def calls(self, name):
         return [e for e in self.entries() if e.get("call") == name]
@@ -1111,17 +1127,10 @@ class SessionBus(OnDisplay):
 class Announcement(SessionBus):
     """A screen reader hears the alarm, wherever its focus is."""
 
-    def read_jsonl(self, path):
-        try:
-            with open(path) as f:
-                return [json.loads(line) for line in f if line.strip()]
-        except (OSError, ValueError):
-            return []
-
     @keep_evidence
     def test_alarm_is_announced_to_assistive_technology(self):
         if not os.access(ATSPI_BUS_LAUNCHER, os.X_OK):
-            self.skipTest("at-spi2-core is not installed")
+            self.fail("at-spi2-core is missing: run tools/install-deps.sh")
         env = self.bus.env()
         with open(os.path.join(self.workdir, "atspi.log"), "wb") as log:
             launcher = subprocess.Popen([ATSPI_BUS_LAUNCHER, "--launch-immediately"], env=env,
@@ -1142,13 +1151,13 @@ class Announcement(SessionBus):
                                         stdin=subprocess.DEVNULL, stdout=err, stderr=err,
                                         start_new_session=True)
         self.addCleanup(stop_process, listener)
-        self.wait_for("the listener", lambda: self.read_jsonl(heard))
+        self.wait_for("the listener", lambda: read_jsonl(heard))
 
         win = self.start_on_bus(b"[SETTINGS]\r\nSTART TIME=0\r\nSTART RUNNING=YES\r\n"
                                 b"START MINIMIZED=YES\r\n")
         said = self.wait_for("the announcement", lambda: [
-            e for e in self.read_jsonl(heard) if e.get("role") == "notification"],
-            state=lambda: self.read_jsonl(heard))
+            e for e in read_jsonl(heard) if e.get("role") == "notification"],
+            state=lambda: read_jsonl(heard))
         note(f"heard: {said}")
         self.assertEqual([e["name"] for e in said], ["Time is up"])
         self.wait_for("the alarm to restore the window",
@@ -1294,13 +1303,8 @@ class ScreenReader(OnDisplay):
         super().setUp()
         self.runtime = os.path.join(self.workdir, "runtime")
         os.makedirs(self.runtime, mode=0o700, exist_ok=True)
-        res = run(["dbus-daemon", "--session", "--fork", "--nopidfile", "--print-address=1",
-                   "--print-pid=1"], env=self.bus_env())
-        out = res.stdout.decode().split()
-        if res.returncode != 0 or len(out) < 2:
-            raise RuntimeError(f"no session bus: {res.stderr.decode(errors='replace')}")
-        self.bus_address, bus_pid = out[0], int(out[1])
-        self.addCleanup(self.stop_bus, bus_pid)
+        self.bus_address, bus_pid = start_session_bus(self.bus_env())
+        self.addCleanup(stop_session_bus, bus_pid)
 
     def bus_env(self):
         """What the bus, the program and the reader share: the display, the
@@ -1311,13 +1315,6 @@ class ScreenReader(OnDisplay):
         if getattr(self, "bus_address", None):
             env["DBUS_SESSION_BUS_ADDRESS"] = self.bus_address
         return env
-
-    def stop_bus(self, pid):
-        # The accessibility bus and its registry end with the session bus.
-        try:
-            os.kill(pid, signal.SIGTERM)
-        except ProcessLookupError:
-            pass
 
     def start_accessible_program(self, ini):
         return self.start_program(ini, env={"DBUS_SESSION_BUS_ADDRESS": self.bus_address,

@@ -1,10 +1,8 @@
 #include "app/AlarmNotice.h"
 
-#include "app/TApplication.h"
 #include "platform/IAnnouncer.h"
 #include "platform/IDesktopNotification.h"
 #include "platform/ILauncherEntry.h"
-#include "platform/Platform.h"
 #include "timer/AlarmNotificationText.h"
 #include "timer/NotifyAtAlarm.h"
 #include "timer/TaskbarProgress.h"
@@ -41,12 +39,18 @@ bool isUserInput(QEvent::Type type)
 
 } // namespace
 
+AlarmNotice::AlarmNotice(IDesktopNotification& notification, ILauncherEntry& launcherEntry,
+                         IAnnouncer& announcer, std::function<void()> restoreProgram)
+    : m_notification(notification), m_launcherEntry(launcherEntry), m_announcer(announcer),
+      m_restoreProgram(std::move(restoreProgram))
+{}
+
 AlarmNotice::~AlarmNotice()
 {
     withdraw();
-    Platform::notification().setOnActivated({});
+    m_notification.setOnActivated({});
     if (m_progress.next(TaskbarProgress{}))
-        Platform::launcherEntry().setProgress(0.0, false);
+        m_launcherEntry.setProgress(0.0, false);
 }
 
 void AlarmNotice::countSet(qint32 seconds)
@@ -59,13 +63,12 @@ void AlarmNotice::alarmBegins(QWidget* window, bool alarmOn, CountMode mode)
 {
     if (!window)
         return;
-    Platform::announcer().announce(window, QStringLiteral("Time is up"));
+    m_announcer.announce(window, QStringLiteral("Time is up"));
     if (!NotifyAtAlarm(visibilityOf(window), alarmOn, mode))
         return;
     m_window = window;
-    IDesktopNotification& notification = Platform::notification();
-    notification.setOnActivated([this] { bringWindowUp(); });
-    notification.show(QStringLiteral("Vornic"), AlarmNotificationBody(m_setSeconds));
+    m_notification.setOnActivated([this] { bringWindowUp(); });
+    m_notification.show(QStringLiteral("Vornic"), AlarmNotificationBody(m_setSeconds));
     if (!m_shown)
         qApp->installEventFilter(this);
     m_shown = true;
@@ -76,7 +79,7 @@ void AlarmNotice::ticked(CountMode mode, const TimerModel& timer)
     const TaskbarProgress wanted =
         TaskbarProgressFor(mode, timer.Running, timer.CountSeconds, m_setSeconds, timer.AlarmTicks);
     if (const auto send = m_progress.next(wanted))
-        Platform::launcherEntry().setProgress(send->value, send->visible);
+        m_launcherEntry.setProgress(send->value, send->visible);
 }
 
 void AlarmNotice::withdraw()
@@ -85,7 +88,7 @@ void AlarmNotice::withdraw()
         return;
     m_shown = false;
     qApp->removeEventFilter(this);
-    Platform::notification().withdraw();
+    m_notification.withdraw();
 }
 
 void AlarmNotice::bringWindowUp()
@@ -93,8 +96,7 @@ void AlarmNotice::bringWindowUp()
     // The user asked for the window: it comes up and takes the focus, unlike
     // the alarm's own restore.
     withdraw();
-    if (Application)
-        Application->Restore();
+    m_restoreProgram();
     if (m_window) {
         m_window->show();
         m_window->raise();

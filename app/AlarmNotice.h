@@ -8,6 +8,11 @@
 #include <QWidget>
 #include <QtGlobal>
 
+#include <functional>
+
+class IAnnouncer;
+class IDesktopNotification;
+class ILauncherEntry;
 class TimerModel;
 
 // What the alarm tells the world outside the window: a desktop notification
@@ -17,7 +22,10 @@ class TimerModel;
 class AlarmNotice : public QObject
 {
 public:
-    AlarmNotice() = default;
+    // restoreProgram brings the minimised program back, as the alarm's
+    // restore does.
+    AlarmNotice(IDesktopNotification& notification, ILauncherEntry& launcherEntry,
+                IAnnouncer& announcer, std::function<void()> restoreProgram);
     // Withdraws what is still shown: the program ends.
     ~AlarmNotice() override;
 
@@ -38,6 +46,10 @@ private:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void bringWindowUp();
 
+    IDesktopNotification& m_notification;
+    ILauncherEntry& m_launcherEntry;
+    IAnnouncer& m_announcer;
+    std::function<void()> m_restoreProgram;
     // The window the notification stands for.
     QPointer<QWidget> m_window;
     qint32 m_setSeconds = 0;

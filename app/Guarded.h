@@ -11,7 +11,6 @@ template <class F> void Guarded(F&& handler)
     try {
         handler();
     } catch (const std::exception& e) {
-        if (Application)
-            Application->ShowException(e);
+        Application->ShowException(e);
     }
 }

@@ -1,14 +1,14 @@
 #include "app/Program.h"
 
-#include "app/Unit2.h"
 #include "app/TApplication.h"
 #include "app/Unit1.h"
+#include "app/Unit2.h"
 
 void PrepareProgram()
 {
     Application->Initialize();
     Application->setTitle(QStringLiteral("vornic"));
     Application->setHelpFile(QStringLiteral("vornic.chm"));
-    Application->CreateForm(Form1);
+    Application->CreateForm(Form1, Application->services());
     Application->CreateForm(HelpForm);
 }

@@ -1,13 +1,9 @@
 #include "app/TApplication.h"
 
 #include "app/AlarmNotice.h"
-#include "platform/AccessibleAnnouncer.h"
-#include "platform/CanberraSound.h"
-#include "platform/DBusLauncherEntry.h"
-#include "platform/DBusNotification.h"
 #include "platform/IMessageBox.h"
 #include "platform/IWindowEvents.h"
-#include "platform/Platform.h"
+#include "platform/SystemServices.h"
 #include "widgets/TForm.h"
 
 #include <QApplication>
@@ -19,18 +15,20 @@
 
 TApplication* Application = nullptr;
 
-TApplication::TApplication()
-    : m_sound(std::make_unique<CanberraSound>()),
-      m_notification(std::make_unique<DBusNotification>()),
-      m_launcherEntry(std::make_unique<DBusLauncherEntry>()),
-      m_announcer(std::make_unique<AccessibleAnnouncer>()),
-      m_alarmNotice(std::make_unique<AlarmNotice>())
+TApplication::TApplication() : TApplication(std::make_unique<SystemServices>()) {}
+
+TApplication::TApplication(const Services& services) : TApplication(services, nullptr) {}
+
+TApplication::TApplication(std::unique_ptr<SystemServices>&& own)
+    : TApplication(own->services(), std::move(own))
+{}
+
+TApplication::TApplication(const Services& services, std::unique_ptr<SystemServices>&& own)
+    : m_ownServices(std::move(own)), m_services(services),
+      m_alarmNotice(std::make_unique<AlarmNotice>(m_services.notification, m_services.launcherEntry,
+                                                  m_services.announcer, [this] { Restore(); }))
 {
     Application = this;
-    Platform::setApplicationSound(m_sound.get());
-    Platform::setApplicationNotification(m_notification.get());
-    Platform::setApplicationLauncherEntry(m_launcherEntry.get());
-    Platform::setApplicationAnnouncer(m_announcer.get());
 }
 
 TApplication::~TApplication()
@@ -38,14 +36,6 @@ TApplication::~TApplication()
     DestroyForms();
     // The program ends: what the alarm showed outside the window goes too.
     m_alarmNotice.reset();
-    Platform::setApplicationAnnouncer(nullptr);
-    Platform::setApplicationLauncherEntry(nullptr);
-    Platform::setApplicationNotification(nullptr);
-    m_announcer.reset();
-    m_launcherEntry.reset();
-    m_notification.reset();
-    Platform::setApplicationSound(nullptr);
-    m_sound.reset();
     if (Application == this)
         Application = nullptr;
 }
@@ -118,7 +108,7 @@ int TApplication::Run()
             Minimize();
         else
             m_mainForm->show();
-        Platform::windowEvents().quietTopLevel(m_mainForm->windowHandle());
+        m_services.windowEvents.quietTopLevel(m_mainForm->windowHandle());
     }
     return QApplication::exec();
 }
@@ -154,7 +144,7 @@ QString TApplication::ExceptionMessage(const std::exception& e)
 
 void TApplication::ShowException(const std::exception& e)
 {
-    Platform::messageBox().showError(m_mainForm, m_title, ExceptionMessage(e));
+    m_services.messageBox.showError(m_mainForm, m_title, ExceptionMessage(e));
 }
 
 void TApplication::DestroyForms()

@@ -1,27 +1,33 @@
 #pragma once
 
+#include "platform/Services.h"
+
 #include <QObject>
 #include <QString>
 
 #include <exception>
 #include <memory>
+#include <utility>
 
 class AlarmNotice;
-class IAnnouncer;
-class IDesktopNotification;
-class ILauncherEntry;
-class ISound;
+class SystemServices;
 class TForm;
 
 // The application object: title (the taskbar text), help-file name, main
 // window, minimise and restore of the whole program, the message loop and the
-// standard error box.
+// standard error box. It holds the program's services for the whole run and
+// hands them to the windows it makes.
 class TApplication : public QObject
 {
     Q_OBJECT
 public:
+    // The program's own, real services.
     TApplication();
+    // Services owned elsewhere (a test's fakes), which outlive this object.
+    explicit TApplication(const Services& services);
     ~TApplication() override;
+
+    const Services& services() const { return m_services; }
 
     void Initialize();
 
@@ -32,11 +38,12 @@ public:
 
     TForm* MainForm() const { return m_mainForm; }
 
-    // Makes a window and sets its reference before its creation handler runs;
-    // the first window made becomes the main window once that handler is done.
-    template <class T> void CreateForm(T*& reference)
+    // Makes a window from the arguments and sets its reference before its
+    // creation handler runs; the first window made becomes the main window
+    // once that handler is done.
+    template <class T, class... Args> void CreateForm(T*& reference, Args&&... args)
     {
-        auto* form = new T();
+        auto* form = new T(std::forward<Args>(args)...);
         reference = form;
         adopt(form);
         form->DoCreate();
@@ -72,22 +79,21 @@ Q_SIGNALS:
     void localeChanged();
 
 private:
+    explicit TApplication(std::unique_ptr<SystemServices>&& own);
+    TApplication(const Services& services, std::unique_ptr<SystemServices>&& own);
+
     // Shows a window's failed close in the error box; the main window's
     // close ends the loop.
     void adopt(TForm* form);
     void setMainForm(TForm* form);
     bool eventFilter(QObject* watched, QEvent* event) override;
 
+    // The real services end with the application object, before Qt does.
+    std::unique_ptr<SystemServices> m_ownServices;
+    const Services m_services;
     QString m_title;
     QString m_helpFile;
     TForm* m_mainForm = nullptr;
-    // The sound service ends with the application object, before Qt does.
-    std::unique_ptr<ISound> m_sound;
-    // So are the session-bus and accessibility services; none touches the
-    // bus before it is first needed.
-    std::unique_ptr<IDesktopNotification> m_notification;
-    std::unique_ptr<ILauncherEntry> m_launcherEntry;
-    std::unique_ptr<IAnnouncer> m_announcer;
     std::unique_ptr<AlarmNotice> m_alarmNotice;
 };
 

@@ -1,14 +1,13 @@
 #include "app/TOpenDialog.h"
 
 #include "platform/IFileDialog.h"
-#include "platform/Platform.h"
 
 #include <QStringList>
 
 bool TOpenDialog::Execute(QWidget* parent)
 {
     const std::optional<QString> chosen =
-        Platform::fileDialog().getOpenFileName(parent, QtFilter(Filter), FileName);
+        m_dialog.getOpenFileName(parent, QtFilter(Filter), FileName);
     if (!chosen)
         return false;
     FileName = *chosen;

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class IFileDialog;
 class QWidget;
 
 // The open-file dialog component: a filter in the "Description|pattern"
@@ -9,6 +10,8 @@ class QWidget;
 class TOpenDialog
 {
 public:
+    explicit TOpenDialog(IFileDialog& dialog) : m_dialog(dialog) {}
+
     QString Filter;
     QString FileName;
 
@@ -17,4 +20,7 @@ public:
 
     // "Wav Files|*.Wav" in the form Qt's dialogs take: "Wav Files (*.Wav)".
     static QString QtFilter(const QString& filter);
+
+private:
+    IFileDialog& m_dialog;
 };

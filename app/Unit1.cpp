@@ -4,7 +4,6 @@
 #include "app/Guarded.h"
 #include "app/TApplication.h"
 #include "platform/ISound.h"
-#include "platform/Platform.h"
 #include "version/Versions.h"
 #include "widgets/TBevel.h"
 #include "widgets/TFileNameEdit.h"
@@ -43,7 +42,8 @@ quint16 ToolkitKeyCode(int key)
 
 } // namespace
 
-TForm1::TForm1(QWidget* parent) : TForm(parent)
+TForm1::TForm1(const Services& services, QWidget* parent)
+    : TForm(parent), OpenDialog1(services.fileDialog), m_services(services)
 {
     setObjectName(QStringLiteral("Form1"));
     ReadTimeSettings();
@@ -183,12 +183,10 @@ void TForm1::BindEvents()
     Bind(HomePage, &TSpeedButton::clicked, &TForm1::HomePageClick);
     Bind(SendMail, &TSpeedButton::clicked, &TForm1::SendMailClick);
     Bind(RegisterBut, &TSpeedButton::clicked, &TForm1::PayPalClick);
-    if (Application) {
-        connect(Application, &TApplication::localeChanged, this,
-                [this] { Guarded([this] { ReadTimeSettings(); }); });
-    }
+    connect(Application, &TApplication::localeChanged, this,
+            [this] { Guarded([this] { ReadTimeSettings(); }); });
     // A key the minutes field refuses sounds the warning beep.
-    connect(SetTime, &TMaskEdit::keyRefused, this, [] { Platform::sound().MessageBeep(); });
+    connect(SetTime, &TMaskEdit::keyRefused, this, [this] { m_services.sound.MessageBeep(); });
     // Binding the tick arms the timer; ticks are delivered by the message loop only.
     Timer1->start();
 }
@@ -196,19 +194,17 @@ void TForm1::BindEvents()
 void TForm1::FormCreate(QObject* Sender)
 {
     Q_UNUSED(Sender);
-    Version->setCaption(GetAppVersion());
+    Version->setCaption(GetAppVersion(m_services.executablePath));
     RadioGroup1->setItemIndex(0);
     LoadSettings();
     SetTime->setText(QString::number(Timer.Minutes()));
     Timer.Running = StartRunning->isChecked();
     Timer.AlarmTicks = 0;
-    if (Application)
-        Application->alarmNotice().countSet(Timer.CountSeconds);
+    Application->alarmNotice().countSet(Timer.CountSeconds);
     setCaption(CurrentLongTimeText());
     if (RadioGroup1->ItemIndex() == int(CountMode::Clock)) {
         Label1->setCaption(CurrentClockText());
-        if (Application)
-            Application->setTitle(Caption());
+        Application->setTitle(Caption());
     } else {
         UpdateDisplay();
     }

@@ -21,6 +21,7 @@
 // beyond the window (desktop notification, taskbar progress, announcement).
 
 #include "app/TOpenDialog.h"
+#include "platform/Services.h"
 #include "timer/RegionalTimeSettings.h"
 #include "timer/TimerModel.h"
 #include "widgets/TForm.h"
@@ -46,7 +47,7 @@ class TForm1 : public TForm
 {
     Q_OBJECT
 public:
-    explicit TForm1(QWidget* parent = nullptr);
+    explicit TForm1(const Services& services, QWidget* parent = nullptr);
     ~TForm1() override;
 
     QTimer* Timer1;
@@ -129,6 +130,9 @@ public:
     void UpdateDisplay();
 
 private:
+    // The program's side effects.
+    const Services m_services;
+
     void CreateComponents();
     void BindEvents();
     // Binds a control's event to a handler, guarded, with the control as Sender.

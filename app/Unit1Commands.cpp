@@ -6,7 +6,6 @@
 #include "platform/FileExists.h"
 #include "platform/IMessageBox.h"
 #include "platform/ISound.h"
-#include "platform/Platform.h"
 #include "widgets/TFileNameEdit.h"
 #include "widgets/TLabel.h"
 #include "widgets/TMaskEdit.h"
@@ -20,8 +19,7 @@ void TForm1::StartClick(QObject* Sender)
 {
     Q_UNUSED(Sender);
     Timer.Running = true;
-    if (Application)
-        Application->alarmNotice().withdraw();
+    Application->alarmNotice().withdraw();
 }
 
 void TForm1::StopClick(QObject* Sender)
@@ -54,8 +52,7 @@ void TForm1::StartNewClick(QObject* Sender)
     case StartOutcome::Started:
         break;
     }
-    if (Application)
-        Application->alarmNotice().countSet(Timer.CountSeconds);
+    Application->alarmNotice().countSet(Timer.CountSeconds);
     Label1->setFontColor(Qt::black);
     Label1->setColor(Qt::white);
     if (RadioGroup1->ItemIndex() == int(CountMode::Clock))
@@ -82,8 +79,8 @@ void TForm1::Button1Click(QObject* Sender)
     // The settings file keeps the name on one line; such a name would come
     // back as another one.
     if (TFileNameEdit::holdsLineBreak(name)) {
-        Platform::messageBox().showWarning(
-            this, Application ? Application->Title() : QString(),
+        m_services.messageBox.showWarning(
+            this, Application->Title(),
             QStringLiteral("The name of this file holds a line break, which the settings file "
                            "cannot keep. Rename the file, or choose another one."));
         return;
@@ -97,5 +94,5 @@ void TForm1::TestClick(QObject* Sender)
     Q_UNUSED(Sender);
     const QByteArray name = SetWav->nativeText();
     if (FileExists(name))
-        Platform::sound().PlaySoundAsync(name);
+        m_services.sound.PlaySoundAsync(name);
 }

@@ -2,12 +2,11 @@
 // built-in help window.
 #include "app/Unit1.h"
 
-#include "platform/FileSearch.h"
-#include "app/Unit2.h"
 #include "app/TApplication.h"
+#include "app/Unit2.h"
 #include "platform/FileExists.h"
+#include "platform/FileSearch.h"
 #include "platform/IHelpViewer.h"
-#include "platform/Platform.h"
 
 #include <QDir>
 #include <QPlainTextEdit>
@@ -15,7 +14,7 @@
 bool TForm1::HH(quint16 Command, qint32 Data, bool& CallHelp)
 {
     if (Command == 0 && Data == 0)
-        Platform::helpViewer().displayTableOfContents(Application->HelpFile());
+        m_services.helpViewer.displayTableOfContents(Application->HelpFile());
     CallHelp = false;
     return false;
 }

@@ -3,25 +3,24 @@
 
 #include "app/LinkTargets.h"
 #include "platform/IUrlOpener.h"
-#include "platform/Platform.h"
 #include "widgets/TLabel.h"
 
 void TForm1::HomePageClick(QObject* Sender)
 {
     Q_UNUSED(Sender);
-    Platform::urlOpener().open(QString::fromLatin1(LinkTargets::HomePage));
+    m_services.urlOpener.open(QString::fromLatin1(LinkTargets::HomePage));
 }
 
 void TForm1::SendMailClick(QObject* Sender)
 {
     Q_UNUSED(Sender);
-    Platform::urlOpener().open(QString::fromLatin1(LinkTargets::MailLink));
+    m_services.urlOpener.open(QString::fromLatin1(LinkTargets::MailLink));
 }
 
 void TForm1::PayPalClick(QObject* Sender)
 {
     Q_UNUSED(Sender);
-    Platform::urlOpener().open(QString::fromLatin1(LinkTargets::PaymentPage));
+    m_services.urlOpener.open(QString::fromLatin1(LinkTargets::PaymentPage));
 }
 
 void TForm1::GoRed(QObject* Sender)

@@ -3,8 +3,6 @@
 
 #include "app/Unit1.h"
 
-#include "platform/IExecutablePath.h"
-#include "platform/Platform.h"
 #include "settings/Settings.h"
 #include "settings/SettingsPath.h"
 #include "widgets/TFileNameEdit.h"
@@ -14,11 +12,6 @@
 #include <QCheckBox>
 
 namespace {
-
-QString settingsFile()
-{
-    return SettingsPath(Platform::executablePath().executablePath());
-}
 
 void apply(const std::optional<bool>& value, QCheckBox* box)
 {
@@ -30,7 +23,7 @@ void apply(const std::optional<bool>& value, QCheckBox* box)
 
 void TForm1::LoadSettings()
 {
-    const Settings settings = ReadSettings(settingsFile());
+    const Settings settings = ReadSettings(SettingsPath(m_services.executablePath));
 
     move(settings.WindowLeft.value_or(367), settings.WindowTop.value_or(280));
     apply(settings.StartRunning, StartRunning);
@@ -69,5 +62,5 @@ void TForm1::SaveSettings()
     settings.StartTime = SetTime->text().toLocal8Bit();
     settings.UseWavFile = UseWavFile->isChecked();
     settings.WavFile = SetWav->nativeText();
-    WriteSettings(settingsFile(), settings);
+    WriteSettings(SettingsPath(m_services.executablePath), settings);
 }

@@ -6,8 +6,6 @@
 #include "platform/FileExists.h"
 #include "platform/IClock.h"
 #include "platform/ISound.h"
-#include "platform/ITimeLocale.h"
-#include "platform/Platform.h"
 #include "timer/DisplayText.h"
 #include "timer/TimeTexts.h"
 #include "widgets/TFileNameEdit.h"
@@ -20,32 +18,30 @@
 
 void TForm1::ReadTimeSettings()
 {
-    TimeSettings = Platform::timeLocale().read();
+    TimeSettings = m_services.clock.regionalSettings();
 }
 
 QString TForm1::CurrentLongTimeText() const
 {
-    return LongTimeText(Platform::clock().currentTime(), TimeSettings);
+    return LongTimeText(m_services.clock.currentTime(), TimeSettings);
 }
 
 QString TForm1::CurrentClockText() const
 {
-    return ClockText(Platform::clock().currentTime(), TimeSettings);
+    return ClockText(m_services.clock.currentTime(), TimeSettings);
 }
 
 void TForm1::UpdateDisplay()
 {
     Label1->setCaption(DisplayText(Timer.CountSeconds));
-    if (Application)
-        Application->setTitle(Label1->Caption());
+    Application->setTitle(Label1->Caption());
 }
 
 void TForm1::Timer1Timer(QObject* Sender)
 {
     Q_UNUSED(Sender);
     const auto afterTick = qScopeGuard([this] {
-        if (Application)
-            Application->alarmNotice().ticked(CountModeOfIndex(RadioGroup1->ItemIndex()), Timer);
+        Application->alarmNotice().ticked(CountModeOfIndex(RadioGroup1->ItemIndex()), Timer);
     });
     setCaption(CurrentLongTimeText());
 
@@ -56,8 +52,7 @@ void TForm1::Timer1Timer(QObject* Sender)
         return;
     case TickOutcome::Display::Clock:
         Label1->setCaption(CurrentClockText());
-        if (Application)
-            Application->setTitle(Caption());
+        Application->setTitle(Caption());
         return;
     case TickOutcome::Display::Count:
         UpdateDisplay();
@@ -67,11 +62,9 @@ void TForm1::Timer1Timer(QObject* Sender)
         return;
 
     if (tick.bringToFront) {
-        if (Application) {
-            // Decided on the window as the user left it, before the restore.
-            Application->alarmNotice().alarmBegins(this, AlarmOn->isChecked(), mode);
-            Application->Restore();
-        }
+        // Decided on the window as the user left it, before the restore.
+        Application->alarmNotice().alarmBegins(this, AlarmOn->isChecked(), mode);
+        Application->Restore();
         TabSheet1->Show();
     }
     Label1->setFontColor(tick.inverted ? Qt::white : Qt::black);
@@ -80,15 +73,15 @@ void TForm1::Timer1Timer(QObject* Sender)
     case TickOutcome::Sound::None:
         break;
     case TickOutcome::Sound::Beep:
-        Platform::sound().MessageBeep();
+        m_services.sound.MessageBeep();
         break;
     case TickOutcome::Sound::PlayWavOrBeep:
     case TickOutcome::Sound::BeepWithoutWav: {
         const QByteArray name = SetWav->nativeText();
         if (!FileExists(name))
-            Platform::sound().MessageBeep();
+            m_services.sound.MessageBeep();
         else if (tick.sound == TickOutcome::Sound::PlayWavOrBeep)
-            Platform::sound().PlaySoundAsync(name);
+            m_services.sound.PlaySoundAsync(name);
         break;
     }
     }

@@ -1,9 +1,6 @@
 #include "app/TApplication.h"
 #include "app/Unit1.h"
 #include "app/Unit2.h"
-#include "platform/ISound.h"
-#include "platform/IUrlOpener.h"
-#include "platform/Platform.h"
 #include "tests/fakes/FakePlatform.h"
 #include "widgets/TFileNameEdit.h"
 #include "widgets/TLabel.h"
@@ -13,7 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 
@@ -58,23 +54,6 @@ TEST(Close, AFailedSaveKeepsTheWindowOpenAndEveryCloseTriesAgain)
     EXPECT_FALSE(Form1->isVisible());
 }
 
-// Services that fail the way a real one can: by throwing.
-class ThrowingSound : public ISound
-{
-public:
-    void MessageBeep() override { throw std::runtime_error("The sound service went away"); }
-    void PlaySoundAsync(const QByteArray&) override
-    {
-        throw std::runtime_error("The sound service went away");
-    }
-};
-
-class ThrowingUrlOpener : public IUrlOpener
-{
-public:
-    void open(const QString&) override { throw std::runtime_error("No browser."); }
-};
-
 // The error leaves a real handler, reached through the control's own signal,
 // and meets the error box there: without the guard it would leave the click
 // and fail the test as an exception.
@@ -97,14 +76,9 @@ TEST(Close, AnErrorEscapingAHandlerIsShownAndTheProgramGoesOn)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.control);
         FakeProgram program;
-        ThrowingSound sound;
-        ThrowingUrlOpener urlOpener;
-        Platform::setSound(&sound);
-        Platform::setUrlOpener(&urlOpener);
-        const auto restore = qScopeGuard([&] {
-            Platform::setSound(&program.platform.sound);
-            Platform::setUrlOpener(&program.platform.urlOpener);
-        });
+        // Services that fail the way a real one can: by throwing.
+        program.platform.sound.failure = QStringLiteral("The sound service went away");
+        program.platform.urlOpener.failure = QStringLiteral("No browser.");
         QFile wav(program.platform.dir.filePath(QStringLiteral("alarm.wav")));
         ASSERT_TRUE(wav.open(QIODevice::WriteOnly));
         wav.close();

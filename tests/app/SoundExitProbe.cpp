@@ -7,8 +7,7 @@
 #include "app/Program.h"
 #include "app/TApplication.h"
 #include "app/Unit1.h"
-#include "platform/Platform.h"
-#include "tests/fakes/FakeExecutablePath.h"
+#include "platform/SystemServices.h"
 #include "widgets/TFileNameEdit.h"
 
 #include <QApplication>
@@ -24,12 +23,14 @@ int main(int argc, char* argv[])
     QApplication qtApplication(argc, argv);
     if (argc != 3)
         return 2;
-    FakeExecutablePath executable;
-    executable.path = QDir(QString::fromLocal8Bit(argv[2])).filePath(QStringLiteral("vornic"));
-    Platform::setExecutablePath(&executable);
+    // The real services, but the settings file in the given folder.
+    const SystemServices real;
+    Services services = real.services();
+    services.executablePath =
+        QDir(QString::fromLocal8Bit(argv[2])).filePath(QStringLiteral("vornic"));
     const QString playing = qEnvironmentVariable("VORNIC_TEST_PLAYING");
 
-    TApplication application;
+    TApplication application(services);
     PrepareProgram();
     Form1->SetWav->setText(QString::fromLocal8Bit(argv[1]));
     Form1->Test->click();

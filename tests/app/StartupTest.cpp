@@ -1,6 +1,6 @@
-#include "app/Unit2.h"
 #include "app/TApplication.h"
 #include "app/Unit1.h"
+#include "app/Unit2.h"
 #include "tests/fakes/FakePlatform.h"
 #include "widgets/TLabel.h"
 #include "widgets/TMaskEdit.h"
@@ -28,8 +28,8 @@ void writeSettings(FakePlatform& p, const QByteArray& body)
 TEST(Startup, WithoutSettingsOpensOnTheTimerPageCountingFromThirtyMinutes)
 {
     FakeProgram program([](FakePlatform& p) {
-        p.timeLocale.settings.amDesignator = QStringLiteral("AM");
-        p.timeLocale.settings.pmDesignator = QStringLiteral("PM");
+        p.clock.settings.amDesignator = QStringLiteral("AM");
+        p.clock.settings.pmDesignator = QStringLiteral("PM");
         p.clock.time = QTime(9, 30, 15);
     });
     EXPECT_EQ(Form1->PageControl1->ActivePage(), Form1->TabSheet1);

@@ -1,8 +1,6 @@
 #include "app/TApplication.h"
 #include "app/Unit1.h"
-#include "platform/Platform.h"
 #include "tests/fakes/FakePlatform.h"
-#include "tests/fakes/FakeWindowEvents.h"
 
 #include <QTimer>
 
@@ -15,16 +13,13 @@ namespace {
 // hearing its own title writes every second.
 class WindowEventsTest : public ::testing::TestWithParam<bool>
 {
-protected:
-    void SetUp() override { Platform::setWindowEvents(&events); }
-    void TearDown() override { Platform::setWindowEvents(nullptr); }
-    FakeWindowEvents events;
 };
 
 TEST_P(WindowEventsTest, RunHandsOverTheMainWindowOnceItExists)
 {
     const bool startMinimized = GetParam();
     FakeProgram program;
+    const FakeWindowEvents& events = program.platform.windowEvents;
     Form1->setStartsMinimized(startMinimized);
     QTimer::singleShot(0, Application, [] { Application->Terminate(); });
     Application->Run();

@@ -2,7 +2,8 @@
 
 #include "platform/IClock.h"
 
-// A clock that stands still until the test moves it.
+// A clock that stands still until the test moves it, with regional settings
+// the test chooses.
 class FakeClock : public IClock
 {
 public:
@@ -11,6 +12,8 @@ public:
         ++reads;
         return time;
     }
+    RegionalTimeSettings regionalSettings() const override { return settings; }
     QTime time{14, 5, 9};
+    RegionalTimeSettings settings;
     mutable int reads = 0;
 };

@@ -1,17 +1,17 @@
 #pragma once
 
+#include "platform/Services.h"
 #include "tests/QtPrinters.h"
 #include "tests/fakes/FakeAnnouncer.h"
 #include "tests/fakes/FakeClock.h"
 #include "tests/fakes/FakeDesktopNotification.h"
-#include "tests/fakes/FakeExecutablePath.h"
 #include "tests/fakes/FakeFileDialog.h"
 #include "tests/fakes/FakeHelpViewer.h"
 #include "tests/fakes/FakeLauncherEntry.h"
 #include "tests/fakes/FakeMessageBox.h"
 #include "tests/fakes/FakeSound.h"
-#include "tests/fakes/FakeTimeLocale.h"
 #include "tests/fakes/FakeUrlOpener.h"
+#include "tests/fakes/FakeWindowEvents.h"
 
 #include <QTemporaryDir>
 
@@ -20,32 +20,33 @@
 
 class TApplication;
 
-// Every platform service replaced by a recording fake for the object's life.
-// The executable path points into a fresh temporary folder, so a settings
-// file is the test's own.
+// Every platform service as a recording fake. The executable path points
+// into a fresh temporary folder, so a settings file is the test's own.
 class FakePlatform
 {
 public:
     FakePlatform();
-    ~FakePlatform();
     FakePlatform(const FakePlatform&) = delete;
     FakePlatform& operator=(const FakePlatform&) = delete;
 
     FakeSound sound;
     FakeClock clock;
-    FakeTimeLocale timeLocale;
     FakeUrlOpener urlOpener;
     FakeHelpViewer helpViewer;
-    FakeExecutablePath executablePath;
     FakeFileDialog fileDialog;
     FakeMessageBox messageBox;
     FakeDesktopNotification notification;
     FakeLauncherEntry launcherEntry;
     FakeAnnouncer announcer;
+    FakeWindowEvents windowEvents;
     QTemporaryDir dir;
-
     // <dir>/vornic, where the program would stand.
-    QString exePath() const { return executablePath.path; }
+    QString executablePath;
+
+    // The bundle the program is handed, made of the fakes above.
+    Services services();
+
+    QString exePath() const { return executablePath; }
     QString settingsPath() const { return dir.filePath(QStringLiteral("vornic.INI")); }
 };
 
@@ -55,8 +56,8 @@ public:
 class FakeProgram
 {
 public:
-    // Runs `beforeCreate` after the fakes are in place (e.g. to write a
-    // settings file) and before the windows are made.
+    // Runs `beforeCreate` once the fakes are made (e.g. to write a settings
+    // file) and before the program is handed them.
     explicit FakeProgram(const std::function<void(FakePlatform&)>& beforeCreate = {});
     ~FakeProgram();
 

@@ -451,23 +451,28 @@ TEST_F(SettingsTest, HandEditedFileIsReadAndKeepsItsOtherLines)
 
 TEST_F(SettingsTest, UnwritableFileThrowsWithThePathAndWritesNothing)
 {
-    start();
     const struct
     {
         const char* name;
-        QString exe;
+        const char* exe; // in the test's folder
         bool directoryAtPath;
     } cases[] = {
-        {"missing folder", program->platform.dir.filePath(QStringLiteral("gone/vornic")), false},
-        {"directory at the path", program->platform.exePath(), true},
+        {"missing folder", "gone/vornic", false},
+        {"directory at the path", "vornic", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        program->platform.executablePath.path = c.exe;
-        const QString file = QFileInfo(c.exe).path() + QStringLiteral("/vornic.INI");
-        if (c.directoryAtPath) {
-            ASSERT_TRUE(QDir().mkpath(file));
-        }
+        QString exe;
+        QString file;
+        program.reset();
+        program = std::make_unique<FakeProgram>([&](FakePlatform& fakes) {
+            exe = fakes.dir.filePath(QString::fromLatin1(c.exe));
+            fakes.executablePath = exe;
+            file = QFileInfo(exe).path() + QStringLiteral("/vornic.INI");
+            if (c.directoryAtPath) {
+                ASSERT_TRUE(QDir().mkpath(file));
+            }
+        });
         try {
             Form1->SaveSettings();
             ADD_FAILURE() << "no exception";

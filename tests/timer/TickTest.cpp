@@ -51,8 +51,8 @@ TEST_F(TickTest, CountsDownAndMirrorsTheCountIntoTheTitle)
 
 TEST_F(TickTest, CaptionFollowsTheClockInEveryModeAndState)
 {
-    fakes().timeLocale.settings.amDesignator = QStringLiteral("AM");
-    fakes().timeLocale.settings.pmDesignator = QStringLiteral("PM");
+    fakes().clock.settings.amDesignator = QStringLiteral("AM");
+    fakes().clock.settings.pmDesignator = QStringLiteral("PM");
     Form1->ReadTimeSettings();
     for (int mode : {0, 1, 2}) {
         for (bool running : {true, false}) {

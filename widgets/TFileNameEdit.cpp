@@ -1,5 +1,7 @@
 #include "widgets/TFileNameEdit.h"
 
+#include "widgets/CaretRest.h"
+
 #include <QFile>
 #include <QValidator>
 
@@ -37,6 +39,7 @@ public:
 TFileNameEdit::TFileNameEdit(QWidget* parent) : QLineEdit(parent)
 {
     setValidator(new WithoutLineBreaks(this));
+    new CaretRest(this);
 }
 
 void TFileNameEdit::setNativeText(const QByteArray& bytes)

@@ -1,5 +1,7 @@
 #include "widgets/TMaskEdit.h"
 
+#include "widgets/CaretRest.h"
+
 #include <QClipboard>
 #include <QFontMetricsF>
 #include <QGuiApplication>
@@ -15,6 +17,7 @@ TMaskEdit::TMaskEdit(QWidget* parent) : QLineEdit(parent)
     // Text may only come in through the model.
     setAcceptDrops(false);
     setAttribute(Qt::WA_InputMethodEnabled, false);
+    new CaretRest(this);
     showModel();
 }
 

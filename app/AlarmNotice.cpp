@@ -56,6 +56,7 @@ AlarmNotice::~AlarmNotice()
 void AlarmNotice::countSet(qint32 seconds)
 {
     m_setSeconds = seconds;
+    m_progress.stateChanged();
     withdraw();
 }
 

@@ -240,13 +240,14 @@ TEST_F(AlarmNoticeTest, TheProgramsEndWithdrawsItAndHidesTheBar)
     EXPECT_TRUE(notification().calls.isEmpty()) << "withdrew what was never shown";
 }
 
-TEST_F(AlarmNoticeTest, TaskbarProgressIsSentOnlyWhenItChanges)
+TEST_F(AlarmNoticeTest, TaskbarProgressIsSentWhenItMovesAHundredth)
 {
     Form1->SetTime->setText(QStringLiteral("5"));
     Form1->StartNewClick(Form1->StartNew);
     EXPECT_TRUE(updates().isEmpty()) << "sent before the first tick";
-    tick(2);
-    EXPECT_EQ(updates(), (QList<Update>{{1.0 / 300, true}, {2.0 / 300, true}}));
+    // 300 s: a hundredth of the bar every 3 s.
+    tick(4);
+    EXPECT_EQ(updates(), (QList<Update>{{1.0 / 300, true}, {4.0 / 300, true}}));
 
     // Stopped: hidden once, then nothing while it stays stopped.
     Form1->StopClick(Form1->Stop);
@@ -254,7 +255,12 @@ TEST_F(AlarmNoticeTest, TaskbarProgressIsSentOnlyWhenItChanges)
     EXPECT_EQ(updates().mid(2), (QList<Update>{{0.0, false}}));
     Form1->StartClick(Form1->Start);
     tick();
-    EXPECT_EQ(updates().mid(3), (QList<Update>{{3.0 / 300, true}}));
+    EXPECT_EQ(updates().mid(3), (QList<Update>{{5.0 / 300, true}}));
+
+    // A new count goes out with its first tick.
+    Form1->StartNewClick(Form1->StartNew);
+    tick();
+    EXPECT_EQ(updates().mid(4), (QList<Update>{{1.0 / 300, true}}));
 }
 
 TEST_F(AlarmNoticeTest, TaskbarProgressIsHiddenOutsideACountDown)

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -49,27 +50,75 @@ TEST(TaskbarProgressFor, ElapsedOverSetSecondsOnlyWhileCountingDownToAnAlarm)
     }
 }
 
-TEST(TaskbarProgressChange, SendsOnlyWhatChanged)
+// Which seconds of a running count down send a message: a hundredth of the
+// bar at most between two, and the first second always.
+TEST(TaskbarProgressChange, ACountSendsEachHundredthOfTheBar)
 {
+    struct Row
+    {
+        const char* what;
+        qint32 setSeconds;
+        int ticks;
+        std::vector<int> sentAt; // elapsed seconds
+    };
+    const Row rows[] = {
+        {"30 minutes: every 18 s", 1800, 60, {1, 19, 37, 55}},
+        {"5 minutes: every 3 s", 300, 12, {1, 4, 7, 10}},
+        {"100 s: a hundredth each second", 100, 5, {1, 2, 3, 4, 5}},
+        {"1 minute: every second", 60, 4, {1, 2, 3, 4}},
+        {"9999 minutes: the first second, then 100 minutes later", 599940, 6000, {1}},
+        {"4 s: every second up to the last before zero", 4, 5, {1, 2, 3}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        TaskbarProgressChange change;
+        change.stateChanged(); // the count was set
+        std::vector<int> sentAt;
+        for (int elapsed = 1; elapsed <= r.ticks; ++elapsed) {
+            const TaskbarProgress wanted =
+                TaskbarProgressFor(CountMode::Down, true, r.setSeconds - elapsed, r.setSeconds, 0);
+            if (const auto sent = change.next(wanted); sent && sent->visible)
+                sentAt.push_back(elapsed);
+        }
+        EXPECT_EQ(sentAt, r.sentAt);
+    }
+}
+
+TEST(TaskbarProgressChange, ShowingHidingAndChangesOfStateGoOutAtOnce)
+{
+    struct Step
+    {
+        const char* what;
+        bool stateChanged;
+        TaskbarProgress wanted;
+        bool sent;
+    };
+    const Step steps[] = {
+        {"nothing shown at first: hiding needs no message", false, {0.0, false}, false},
+        {"a hidden bar of another value is the same", false, {0.7, false}, false},
+        {"shown", false, {0.25, true}, true},
+        {"the same value", false, {0.25, true}, false},
+        {"less than a hundredth further", false, {0.259, true}, false},
+        {"a hundredth further than the value sent", false, {0.26, true}, true},
+        {"back by less than a hundredth (a new count near the last)", false, {0.255, true}, false},
+        {"the same after a change of state", true, {0.26, true}, false},
+        {"a small step after a change of state", true, {0.261, true}, true},
+        {"the change of state counts once", false, {0.262, true}, false},
+        {"hidden (stop, alarm, another mode)", false, {0.262, false}, true},
+        {"shown again at the value it had", false, {0.262, true}, true},
+        {"a new count from the start", false, {0.0, true}, true},
+    };
     TaskbarProgressChange change;
-    // Nothing shown at first: hiding needs no message.
-    EXPECT_FALSE(change.next({0.0, false}));
-    EXPECT_FALSE(change.next({0.7, false}));
-
-    const auto first = change.next({0.25, true});
-    ASSERT_TRUE(first);
-    EXPECT_EQ(first->value, 0.25);
-    EXPECT_TRUE(first->visible);
-    EXPECT_FALSE(change.next({0.25, true}));
-    EXPECT_TRUE(change.next({0.5, true}));
-
-    const auto hidden = change.next({0.5, false});
-    ASSERT_TRUE(hidden);
-    EXPECT_FALSE(hidden->visible);
-    // Once hidden, a hidden bar of another value is the same.
-    EXPECT_FALSE(change.next({0.9, false}));
-    // Shown again at the value it had before hiding: the entry must be told.
-    EXPECT_TRUE(change.next({0.5, true}));
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        if (s.stateChanged)
+            change.stateChanged();
+        const auto sent = change.next(s.wanted);
+        ASSERT_EQ(sent.has_value(), s.sent);
+        if (sent) {
+            EXPECT_EQ(*sent, s.wanted);
+        }
+    }
 }
 
 } // namespace

@@ -53,14 +53,14 @@ AlarmNotice::~AlarmNotice()
         m_launcherEntry.setProgress(0.0, false);
 }
 
-void AlarmNotice::countSet(qint32 seconds)
+void AlarmNotice::countStarted()
 {
-    m_setSeconds = seconds;
     m_progress.stateChanged();
     withdraw();
 }
 
-void AlarmNotice::alarmBegins(QWidget* window, bool alarmOn, CountMode mode)
+void AlarmNotice::alarmBegins(QWidget* window, bool alarmOn, CountMode mode,
+                              const TimerModel& timer)
 {
     if (!window)
         return;
@@ -69,7 +69,7 @@ void AlarmNotice::alarmBegins(QWidget* window, bool alarmOn, CountMode mode)
         return;
     m_window = window;
     m_notification.setOnActivated([this] { bringWindowUp(); });
-    m_notification.show(QStringLiteral("Vornic"), AlarmNotificationBody(m_setSeconds));
+    m_notification.show(QStringLiteral("Vornic"), AlarmNotificationBody(timer.StartSeconds()));
     if (!m_shown)
         qApp->installEventFilter(this);
     m_shown = true;
@@ -77,9 +77,7 @@ void AlarmNotice::alarmBegins(QWidget* window, bool alarmOn, CountMode mode)
 
 void AlarmNotice::ticked(CountMode mode, const TimerModel& timer)
 {
-    const TaskbarProgress wanted =
-        TaskbarProgressFor(mode, timer.Running, timer.CountSeconds, m_setSeconds, timer.AlarmTicks);
-    if (const auto send = m_progress.next(wanted))
+    if (const auto send = m_progress.next(timer.Progress(mode)))
         m_launcherEntry.setProgress(send->value, send->visible);
 }
 

@@ -29,12 +29,12 @@ public:
     // Withdraws what is still shown: the program ends.
     ~AlarmNotice() override;
 
-    // A count was set (at start-up and by a start from the Set page): the
-    // minutes the notification names and the taskbar measures against.
-    // Withdraws the notification of the alarm before.
-    void countSet(qint32 seconds);
-    // The alarm's first step, before the program restores its window.
-    void alarmBegins(QWidget* window, bool alarmOn, CountMode mode);
+    // A start from the Set page: the notification of the alarm before goes,
+    // and the taskbar hears of the new count at its first tick.
+    void countStarted();
+    // The alarm's first step, before the program restores its window; the
+    // notification names the minutes the count was set to.
+    void alarmBegins(QWidget* window, bool alarmOn, CountMode mode, const TimerModel& timer);
     // At the end of every tick.
     void ticked(CountMode mode, const TimerModel& timer);
     // The user starts the timer again, or clicks or types in the window.
@@ -52,7 +52,6 @@ private:
     std::function<void()> m_restoreProgram;
     // The window the notification stands for.
     QPointer<QWidget> m_window;
-    qint32 m_setSeconds = 0;
     bool m_shown = false;
     TaskbarProgressChange m_progress;
 };

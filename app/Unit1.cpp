@@ -198,9 +198,10 @@ void TForm1::FormCreate(QObject* Sender)
     RadioGroup1->setItemIndex(0);
     LoadSettings();
     SetTime->setText(QString::number(Timer.Minutes()));
-    Timer.Running = StartRunning->isChecked();
-    Timer.AlarmTicks = 0;
-    Application->alarmNotice().countSet(Timer.CountSeconds);
+    if (StartRunning->isChecked())
+        Timer.Start();
+    else
+        Timer.Stop();
     setCaption(CurrentLongTimeText());
     if (RadioGroup1->ItemIndex() == int(CountMode::Clock)) {
         Label1->setCaption(CurrentClockText());
@@ -209,7 +210,7 @@ void TForm1::FormCreate(QObject* Sender)
         UpdateDisplay();
     }
     Label1->setOpaque(true);
-    if (Timer.Running || RadioGroup1->ItemIndex() == int(CountMode::Clock))
+    if (Timer.Running() || RadioGroup1->ItemIndex() == int(CountMode::Clock))
         TabSheet1->Show();
     else
         TabSheet2->Show();

@@ -18,14 +18,14 @@
 void TForm1::StartClick(QObject* Sender)
 {
     Q_UNUSED(Sender);
-    Timer.Running = true;
+    Timer.Start();
     Application->alarmNotice().withdraw();
 }
 
 void TForm1::StopClick(QObject* Sender)
 {
     Q_UNUSED(Sender);
-    Timer.Running = false;
+    Timer.Stop();
 }
 
 void TForm1::CloseButClick(QObject* Sender)
@@ -43,20 +43,22 @@ void TForm1::TabSheet2Show(QObject* Sender)
 void TForm1::StartNewClick(QObject* Sender)
 {
     Q_UNUSED(Sender);
-    switch (Timer.StartNew(SetTime->text())) {
-    case StartOutcome::Ignored:
+    const CountMode mode = CountModeOfIndex(RadioGroup1->ItemIndex());
+    const StartOutcome start = Timer.StartNew(SetTime->text(), mode);
+    switch (start.result) {
+    case StartOutcome::Result::Ignored:
         return;
-    case StartOutcome::Rejected:
+    case StartOutcome::Result::Rejected:
         SetTime->setText(QString::number(Timer.Minutes()));
         return;
-    case StartOutcome::Started:
+    case StartOutcome::Result::Started:
         break;
     }
-    Application->alarmNotice().countSet(Timer.CountSeconds);
+    Application->alarmNotice().countStarted();
     Label1->setFontColor(Qt::black);
     Label1->setColor(Qt::white);
-    if (RadioGroup1->ItemIndex() == int(CountMode::Clock))
-        RadioGroup1->setItemIndex(int(CountMode::Down));
+    if (start.mode != mode)
+        RadioGroup1->setItemIndex(int(start.mode));
     UpdateDisplay();
     TabSheet1->Show();
 }

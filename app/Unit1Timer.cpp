@@ -33,19 +33,18 @@ QString TForm1::CurrentClockText() const
 
 void TForm1::UpdateDisplay()
 {
-    Label1->setCaption(DisplayText(Timer.CountSeconds));
+    Label1->setCaption(DisplayText(Timer.CountSeconds()));
     Application->setTitle(Label1->Caption());
 }
 
 void TForm1::Timer1Timer(QObject* Sender)
 {
     Q_UNUSED(Sender);
-    const auto afterTick = qScopeGuard([this] {
-        Application->alarmNotice().ticked(CountModeOfIndex(RadioGroup1->ItemIndex()), Timer);
-    });
+    const CountMode mode = CountModeOfIndex(RadioGroup1->ItemIndex());
+    const auto afterTick =
+        qScopeGuard([this, mode] { Application->alarmNotice().ticked(mode, Timer); });
     setCaption(CurrentLongTimeText());
 
-    const CountMode mode = CountModeOfIndex(RadioGroup1->ItemIndex());
     const TickOutcome tick = Timer.Tick(mode, AlarmOn->isChecked(), UseWavFile->isChecked());
     switch (tick.display) {
     case TickOutcome::Display::Unchanged:
@@ -63,7 +62,7 @@ void TForm1::Timer1Timer(QObject* Sender)
 
     if (tick.bringToFront) {
         // Decided on the window as the user left it, before the restore.
-        Application->alarmNotice().alarmBegins(this, AlarmOn->isChecked(), mode);
+        Application->alarmNotice().alarmBegins(this, AlarmOn->isChecked(), mode, Timer);
         Application->Restore();
         TabSheet1->Show();
     }

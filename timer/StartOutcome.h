@@ -1,8 +1,16 @@
 #pragma once
 
+#include "timer/CountMode.h"
+
 // What the start command made of the minutes text.
-enum class StartOutcome {
-    Ignored,  // blank: nothing changes
-    Rejected, // not a whole number: the field gets the current minutes back
-    Started   // counting from the new minutes, the alarm reset
+struct StartOutcome
+{
+    enum class Result {
+        Ignored,  // blank: nothing changes
+        Rejected, // not a whole number: the field gets the current minutes back
+        Started   // counting from the new minutes, the alarm reset
+    };
+    Result result = Result::Ignored;
+    // The mode to count in from now: a start in Clock Mode counts down.
+    CountMode mode = CountMode::Down;
 };

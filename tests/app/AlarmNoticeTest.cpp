@@ -2,6 +2,7 @@
 #include "app/TApplication.h"
 #include "app/Unit1.h"
 #include "tests/fakes/ProgramTest.h"
+#include "tests/fakes/TimerStates.h"
 #include "widgets/TLabel.h"
 #include "widgets/TMaskEdit.h"
 #include "widgets/TRadioGroup.h"
@@ -30,7 +31,7 @@ protected:
     {
         Form1->SetTime->setText(QString::fromLatin1(minutes));
         Form1->StartNewClick(Form1->StartNew);
-        Form1->Timer.CountSeconds = 1;
+        SetCount(Form1->Timer, 1);
     }
 
     void place(Window w)
@@ -90,7 +91,7 @@ TEST_F(AlarmNoticeTest, NotifiesOnlyWhenTheWindowIsOutOfSightAtTheAlarm)
         startNearTheEnd("5");
         place(r.window);
         tick();
-        EXPECT_EQ(Form1->Timer.AlarmTicks, 1);
+        EXPECT_EQ(Form1->Timer.AlarmTicks(), 1);
         EXPECT_EQ(notification().calls,
                   r.notified ? QStringList{QStringLiteral("show:Vornic|Time is up: 5 minutes")}
                              : QStringList{});
@@ -107,7 +108,7 @@ TEST_F(AlarmNoticeTest, OneNotificationPerAlarmThatTheAlarmsOwnRestoreKeeps)
     Form1->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(Form1));
     tick(8);
-    EXPECT_EQ(Form1->Timer.AlarmTicks, 6);
+    EXPECT_EQ(Form1->Timer.AlarmTicks(), 6);
     EXPECT_EQ(notification().calls.size(), 1) << notification().calls.join(u' ').toStdString();
     EXPECT_EQ(fakes().announcer.texts.size(), 1);
 }
@@ -121,7 +122,7 @@ TEST_F(AlarmNoticeTest, TextNamesTheMinutesOfTheStartFromTheSettings)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("[SETTINGS]\r\nSTART TIME=1\r\n");
     });
-    Form1->Timer.CountSeconds = 1;
+    SetCount(Form1->Timer, 1);
     tick();
     EXPECT_EQ(notification().calls,
               QStringList{QStringLiteral("show:Vornic|Time is up: 1 minute")});
@@ -273,11 +274,11 @@ TEST_F(AlarmNoticeTest, TaskbarProgressIsHiddenOutsideACountDown)
     const Row rows[] = {
         {"Count Up", [] { Form1->RadioGroup1->setItemIndex(1); }},
         {"Clock Mode", [] { Form1->RadioGroup1->setItemIndex(2); }},
-        {"the alarm", [] { Form1->Timer.CountSeconds = 1; }},
+        {"the alarm", [] { SetCount(Form1->Timer, 1); }},
         {"zero with Alarm Off",
          [] {
              Form1->AlarmOn->setChecked(false);
-             Form1->Timer.CountSeconds = 1;
+             SetCount(Form1->Timer, 1);
          }},
     };
     for (const Row& r : rows) {

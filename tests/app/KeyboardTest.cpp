@@ -3,6 +3,7 @@
 
 #include "app/Unit1.h"
 #include "tests/fakes/ProgramTest.h"
+#include "tests/fakes/TimerStates.h"
 #include "widgets/TMaskEdit.h"
 #include "widgets/TPageControl.h"
 #include "widgets/TRadioGroup.h"
@@ -93,7 +94,7 @@ void pickPage(TTabSheet* page)
 // The tick that counts to zero runs the alarm's first step.
 void alarm()
 {
-    Form1->Timer.CountSeconds = 1;
+    SetCount(Form1->Timer, 1);
     Form1->Timer1Timer(Form1->Timer1);
 }
 
@@ -373,11 +374,11 @@ TEST_F(KeyboardTest, SpaceAfterAStartFromTheSetPagePressesStartNotClose)
     type(QStringLiteral("3"));
     press(Return);
     EXPECT_EQ(Form1->PageControl1->ActivePage(), Form1->TabSheet1);
-    EXPECT_EQ(Form1->Timer.CountSeconds, 180);
+    EXPECT_EQ(Form1->Timer.CountSeconds(), 180);
 
-    Form1->Timer.Running = false; // so that the press shows
+    SetRunning(Form1->Timer, false); // so that the press shows
     press(Space);
-    EXPECT_TRUE(Form1->Timer.Running);
+    EXPECT_TRUE(Form1->Timer.Running());
     EXPECT_TRUE(Form1->isVisible());
     EXPECT_FALSE(QFile::exists(fakes().settingsPath())) << "the close handler ran";
 }

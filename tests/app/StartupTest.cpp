@@ -43,14 +43,14 @@ TEST(Startup, WithoutSettingsOpensOnTheTimerPageCountingFromThirtyMinutes)
     EXPECT_TRUE(Form1->StartRunning->isChecked());
     EXPECT_FALSE(Form1->StartMinimized->isChecked());
     EXPECT_EQ(Form1->RadioGroup1->ItemIndex(), 0);
-    EXPECT_TRUE(Form1->Timer.Running);
-    EXPECT_EQ(Form1->Timer.AlarmTicks, 0);
+    EXPECT_TRUE(Form1->Timer.Running());
+    EXPECT_EQ(Form1->Timer.AlarmTicks(), 0);
     EXPECT_TRUE(Form1->Label1->Opaque());
     EXPECT_FALSE(Form1->StartsMinimized());
     // The timer is armed, but no tick has run during creation.
     EXPECT_TRUE(Form1->Timer1->isActive());
     EXPECT_EQ(Form1->Timer1->interval(), 1000);
-    EXPECT_EQ(Form1->Timer.CountSeconds, 1800);
+    EXPECT_EQ(Form1->Timer.CountSeconds(), 1800);
     // The help window exists, hidden, after the main window.
     ASSERT_NE(HelpForm, nullptr);
     EXPECT_FALSE(HelpForm->isVisible());

@@ -1,5 +1,6 @@
 #include "app/Unit1.h"
 #include "tests/fakes/FakePlatform.h"
+#include "tests/fakes/TimerStates.h"
 #include "widgets/TFileNameEdit.h"
 #include "widgets/TMaskEdit.h"
 #include "widgets/TRadioGroup.h"
@@ -115,8 +116,8 @@ TEST(BadInput, WavFileThatIsNoPlayableFileNeverBlocks)
         program.platform.sound.calls.clear();
         Form1->SetWav->setText(row.name);
         Form1->UseWavFile->setChecked(true);
-        Form1->Timer.CountSeconds = 0;
-        Form1->Timer.AlarmTicks = 0;
+        SetCount(Form1->Timer, 0);
+        SetAlarmTicks(Form1->Timer, 0);
         Form1->Timer1Timer(Form1->Timer1);
         Form1->TestClick(Form1->Test);
         ASSERT_FALSE(program.platform.sound.calls.isEmpty());

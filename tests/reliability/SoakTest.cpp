@@ -73,9 +73,9 @@ TEST(Soak, AMillionTicksKeepMemoryFlat)
         // The clock runs with the same period as the scenario, so the
         // program is in the same state at every measurement.
         fakes.clock.time = QTime(12, 0).addSecs(int(i % Period));
-        const qint32 before = Form1->Timer.AlarmTicks;
+        const qint32 before = Form1->Timer.AlarmTicks();
         step(i);
-        if (before != 1 && Form1->Timer.AlarmTicks == 1)
+        if (before != 1 && Form1->Timer.AlarmTicks() == 1)
             ++alarms;
         if (i % 1000 == 999) {
             // The fakes record; the program itself must keep nothing.

@@ -6,6 +6,7 @@
 #include "app/TApplication.h"
 #include "app/Unit1.h"
 #include "tests/fakes/FakePlatform.h"
+#include "tests/fakes/TimerStates.h"
 #include "widgets/TFileNameEdit.h"
 #include "widgets/TMaskEdit.h"
 #include "widgets/TRadioGroup.h"
@@ -73,7 +74,7 @@ TEST_F(SettingsTest, WithoutFileStartsAsLaidOutAndFirstSaveWritesAllKeys)
     EXPECT_TRUE(Form1->StartRunning->isChecked());
     EXPECT_FALSE(Form1->StartMinimized->isChecked());
     EXPECT_EQ(Form1->RadioGroup1->ItemIndex(), 0);
-    EXPECT_EQ(Form1->Timer.CountSeconds, 1800);
+    EXPECT_EQ(Form1->Timer.CountSeconds(), 1800);
     EXPECT_EQ(Form1->SetTime->text(), QStringLiteral("30"));
     EXPECT_FALSE(Form1->UseWavFile->isChecked());
     EXPECT_EQ(Form1->SetWav->text(), QString());
@@ -197,27 +198,27 @@ TEST_F(SettingsTest, StartTimeIsMinutesTimesSixtyWrapping)
     start();
     for (const StartTimeCase& c : cases) {
         SCOPED_TRACE(c.value ? c.value : "<absent>");
-        Form1->Timer.CountSeconds = 1800;
+        SetCount(Form1->Timer, 1800);
         QByteArray file("[SETTINGS]\r\n");
         if (c.value)
             file += "START TIME=" + QByteArray(c.value) + "\r\n";
         load(file);
-        EXPECT_EQ(Form1->Timer.CountSeconds, c.expected);
+        EXPECT_EQ(Form1->Timer.CountSeconds(), c.expected);
     }
 }
 
 TEST_F(SettingsTest, StartTimeDefaultTruncatesTowardZero)
 {
     start();
-    Form1->Timer.CountSeconds = -150;
+    SetCount(Form1->Timer, -150);
     load("[SETTINGS]\r\nSTART TIME=abc\r\n");
-    EXPECT_EQ(Form1->Timer.CountSeconds, -120);
+    EXPECT_EQ(Form1->Timer.CountSeconds(), -120);
 }
 
 TEST_F(SettingsTest, StartTimeReachesTheMinutesField)
 {
     start("[SETTINGS]\r\nSTART TIME=$2D\r\n");
-    EXPECT_EQ(Form1->Timer.CountSeconds, 2700);
+    EXPECT_EQ(Form1->Timer.CountSeconds(), 2700);
     EXPECT_EQ(Form1->SetTime->text(), QStringLiteral("45"));
 }
 
@@ -313,7 +314,7 @@ TEST_F(SettingsTest, WavNameThatIsNotUtf8ReachesTheSoundAsItsBytes)
               QStringList(QStringLiteral("play:") + QString::fromLatin1(latin1)));
     // The alarm's first step plays it too, instead of beeping for a missing file.
     program->platform.sound.calls.clear();
-    Form1->Timer.CountSeconds = 1;
+    SetCount(Form1->Timer, 1);
     Form1->Timer1Timer(Form1->Timer1);
     EXPECT_EQ(program->platform.sound.calls,
               QStringList(QStringLiteral("play:") + QString::fromLatin1(latin1)));
@@ -399,7 +400,7 @@ TEST_F(SettingsTest, RoundTripThroughARestart)
     EXPECT_FALSE(Form1->StartRunning->isChecked());
     EXPECT_TRUE(Form1->StartMinimized->isChecked());
     EXPECT_EQ(Form1->RadioGroup1->ItemIndex(), 1);
-    EXPECT_EQ(Form1->Timer.CountSeconds, 720);
+    EXPECT_EQ(Form1->Timer.CountSeconds(), 720);
     EXPECT_TRUE(Form1->UseWavFile->isChecked());
     EXPECT_EQ(Form1->SetWav->text(), QStringLiteral("/snd/Z\u00E4hler =; [x].wav"));
     // Saved again, only the field's text differs: the start put 12 into it.
@@ -426,7 +427,7 @@ TEST_F(SettingsTest, HandEditedFileIsReadAndKeepsItsOtherLines)
     EXPECT_FALSE(Form1->StartRunning->isChecked());
     EXPECT_EQ(Form1->y(), 100);
     EXPECT_TRUE(Form1->UseWavFile->isChecked());
-    EXPECT_EQ(Form1->Timer.CountSeconds, 1800);
+    EXPECT_EQ(Form1->Timer.CountSeconds(), 1800);
 
     const QByteArray expected("; my timer\r\n"
                               "[Colours]\r\n"

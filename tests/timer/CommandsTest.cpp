@@ -1,10 +1,11 @@
 #include "app/TApplication.h"
+#include "app/TOpenDialog.h"
 #include "app/Unit1.h"
 #include "tests/fakes/ProgramTest.h"
+#include "tests/fakes/TimerStates.h"
 #include "widgets/TFileNameEdit.h"
 #include "widgets/TLabel.h"
 #include "widgets/TMaskEdit.h"
-#include "app/TOpenDialog.h"
 #include "widgets/TPageControl.h"
 #include "widgets/TRadioGroup.h"
 #include "widgets/TTabSheet.h"
@@ -64,9 +65,9 @@ TEST_F(CommandsTest, StartFromTheSetPageOverFieldTextsAndModes)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.field);
         SCOPED_TRACE(row.mode);
-        Form1->Timer.CountSeconds = 754;
-        Form1->Timer.Running = false;
-        Form1->Timer.AlarmTicks = 6;
+        SetCount(Form1->Timer, 754);
+        SetRunning(Form1->Timer, false);
+        SetAlarmTicks(Form1->Timer, 6);
         Form1->Label1->setCaption(QStringLiteral("12:34"));
         Form1->Label1->setFontColor(Qt::white);
         Form1->Label1->setColor(Qt::black);
@@ -76,10 +77,10 @@ TEST_F(CommandsTest, StartFromTheSetPageOverFieldTextsAndModes)
 
         Form1->StartNewClick(Form1->StartNew);
 
-        EXPECT_EQ(Form1->Timer.CountSeconds, row.count);
+        EXPECT_EQ(Form1->Timer.CountSeconds(), row.count);
         EXPECT_EQ(Form1->Label1->Caption(), QString::fromLatin1(row.display));
-        EXPECT_EQ(Form1->Timer.Running, row.starts);
-        EXPECT_EQ(Form1->Timer.AlarmTicks, row.starts ? 0 : 6);
+        EXPECT_EQ(Form1->Timer.Running(), row.starts);
+        EXPECT_EQ(Form1->Timer.AlarmTicks(), row.starts ? 0 : 6);
         EXPECT_EQ(Form1->Label1->FontColor(), QColor(row.starts ? Qt::black : Qt::white));
         EXPECT_EQ(Form1->Label1->Color(), QColor(row.starts ? Qt::white : Qt::black));
         EXPECT_EQ(Form1->RadioGroup1->ItemIndex(), row.modeAfter);
@@ -95,25 +96,25 @@ TEST_F(CommandsTest, StartFromTheSetPageOverFieldTextsAndModes)
 TEST_F(CommandsTest, FailedStartWritesTheWholeMinutesOfTheCurrentCount)
 {
     for (auto [count, text] : {std::pair{30, "0"}, {-61, "-1"}, {-59, "0"}, {754, "12"}}) {
-        Form1->Timer.CountSeconds = count;
+        SetCount(Form1->Timer, count);
         Form1->SetTime->setText(QStringLiteral("1 30"));
         Form1->StartNewClick(Form1->StartNew);
         EXPECT_EQ(Form1->SetTime->text(), QString::fromLatin1(text)) << count;
-        EXPECT_EQ(Form1->Timer.CountSeconds, count);
+        EXPECT_EQ(Form1->Timer.CountSeconds(), count);
     }
 }
 
 TEST_F(CommandsTest, StartMidAlarmGivesNormalColoursAndRearms)
 {
-    Form1->Timer.CountSeconds = 0;
+    SetCount(Form1->Timer, 0);
     tick(3);
-    ASSERT_EQ(Form1->Timer.AlarmTicks, 3);
+    ASSERT_EQ(Form1->Timer.AlarmTicks(), 3);
     Form1->SetTime->setText(QStringLiteral("0"));
     Form1->StartNewClick(Form1->StartNew);
-    EXPECT_EQ(Form1->Timer.AlarmTicks, 0);
+    EXPECT_EQ(Form1->Timer.AlarmTicks(), 0);
     EXPECT_EQ(Form1->Label1->Color(), QColor(Qt::white));
     tick();
-    EXPECT_EQ(Form1->Timer.AlarmTicks, 1);
+    EXPECT_EQ(Form1->Timer.AlarmTicks(), 1);
     EXPECT_EQ(fakes().sound.calls.size(), 4);
 }
 
@@ -127,15 +128,15 @@ TEST_F(CommandsTest, EnterInTheFieldStartsEachTimeFromTheFullMinutes)
                                   {Qt::Key_Return, Qt::ShiftModifier},
                                   {Qt::Key_Return, Qt::ControlModifier},
                                   {Qt::Key_Return, Qt::AltModifier}}) {
-        Form1->Timer.CountSeconds = 1;
-        Form1->Timer.Running = false;
+        SetCount(Form1->Timer, 1);
+        SetRunning(Form1->Timer, false);
         QTest::keyRelease(Form1->SetTime, key, modifiers);
-        EXPECT_EQ(Form1->Timer.CountSeconds, 300) << key << " " << modifiers.toInt();
-        EXPECT_TRUE(Form1->Timer.Running);
+        EXPECT_EQ(Form1->Timer.CountSeconds(), 300) << key << " " << modifiers.toInt();
+        EXPECT_TRUE(Form1->Timer.Running());
     }
-    Form1->Timer.CountSeconds = 1;
+    SetCount(Form1->Timer, 1);
     QTest::keyRelease(Form1->SetTime, Qt::Key_Tab);
-    EXPECT_EQ(Form1->Timer.CountSeconds, 1);
+    EXPECT_EQ(Form1->Timer.CountSeconds(), 1);
     Form1->hide();
 }
 
@@ -153,10 +154,10 @@ TEST_F(CommandsTest, StopAndStartOnlySwitchCounting)
 {
     Form1->StopClick(Form1->Stop);
     tick(2);
-    EXPECT_EQ(Form1->Timer.CountSeconds, 1800);
+    EXPECT_EQ(Form1->Timer.CountSeconds(), 1800);
     Form1->StartClick(Form1->Start);
     tick();
-    EXPECT_EQ(Form1->Timer.CountSeconds, 1799);
+    EXPECT_EQ(Form1->Timer.CountSeconds(), 1799);
 }
 
 TEST_F(CommandsTest, CloseButtonRunsTheCloseSequence)
@@ -256,7 +257,7 @@ TEST_F(CommandsTest, TicksGoOnWhileTheFileDialogIsOpen)
                 dialog.close();
         });
     dialog.whileOpen = [&] {
-        countAtOpen = Form1->Timer.CountSeconds;
+        countAtOpen = Form1->Timer.CountSeconds();
         // The same timer, only faster; an inactive one stays inactive.
         Form1->Timer1->setInterval(1);
         watchdog.start(30000);
@@ -267,7 +268,7 @@ TEST_F(CommandsTest, TicksGoOnWhileTheFileDialogIsOpen)
     EXPECT_FALSE(dialog.isOpen());
     EXPECT_FALSE(watchdogNeeded) << "no tick came while the dialog was open";
     EXPECT_EQ(ticksWhileOpen, 2);
-    EXPECT_EQ(Form1->Timer.CountSeconds, countAtOpen - 2);
+    EXPECT_EQ(Form1->Timer.CountSeconds(), countAtOpen - 2);
 }
 
 TEST_F(CommandsTest, TestPlaysAnExistingFileWhateverTheCheckBox)

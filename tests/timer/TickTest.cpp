@@ -1,6 +1,7 @@
 #include "app/TApplication.h"
 #include "app/Unit1.h"
 #include "tests/fakes/ProgramTest.h"
+#include "tests/fakes/TimerStates.h"
 #include "widgets/TFileNameEdit.h"
 #include "widgets/TLabel.h"
 #include "widgets/TPageControl.h"
@@ -43,7 +44,7 @@ protected:
 TEST_F(TickTest, CountsDownAndMirrorsTheCountIntoTheTitle)
 {
     tick();
-    EXPECT_EQ(Form1->Timer.CountSeconds, 1799);
+    EXPECT_EQ(Form1->Timer.CountSeconds(), 1799);
     EXPECT_EQ(display(), QStringLiteral("29:59"));
     EXPECT_EQ(Application->Title(), QStringLiteral("29:59"));
     EXPECT_EQ(Form1->TaskbarText(), QStringLiteral("29:59"));
@@ -57,7 +58,7 @@ TEST_F(TickTest, CaptionFollowsTheClockInEveryModeAndState)
     for (int mode : {0, 1, 2}) {
         for (bool running : {true, false}) {
             Form1->RadioGroup1->setItemIndex(mode);
-            Form1->Timer.Running = running;
+            SetRunning(Form1->Timer, running);
             fakes().clock.time = QTime(13, mode, running ? 1 : 2);
             tick();
             EXPECT_EQ(Form1->Caption(), QStringLiteral("1:%1:0%2 PM")
@@ -69,7 +70,7 @@ TEST_F(TickTest, CaptionFollowsTheClockInEveryModeAndState)
 
 TEST_F(TickTest, WholeAlarmFromThreeSeconds)
 {
-    Form1->Timer.CountSeconds = 3;
+    SetCount(Form1->Timer, 3);
     Form1->showMinimized();
     Form1->TabSheet3->Show();
     struct Step
@@ -95,7 +96,7 @@ TEST_F(TickTest, WholeAlarmFromThreeSeconds)
             EXPECT_TRUE(normal() || step.alarmTicks == 0);
         }
         EXPECT_EQ(fakes().sound.calls.count(QStringLiteral("beep")), step.beeps);
-        EXPECT_EQ(Form1->Timer.AlarmTicks, step.alarmTicks);
+        EXPECT_EQ(Form1->Timer.AlarmTicks(), step.alarmTicks);
         if (step.restored) {
             EXPECT_EQ(Form1->PageControl1->ActivePage(), Form1->TabSheet1);
         } else
@@ -105,14 +106,14 @@ TEST_F(TickTest, WholeAlarmFromThreeSeconds)
 
 TEST_F(TickTest, RestoresOnlyAtTheFirstStep)
 {
-    Form1->Timer.CountSeconds = 1;
+    SetCount(Form1->Timer, 1);
     Form1->showMinimized();
     tick();
     EXPECT_FALSE(Form1->isMinimized());
     Form1->showMinimized();
     tick(5);
     EXPECT_TRUE(Form1->isMinimized());
-    EXPECT_EQ(Form1->Timer.AlarmTicks, 6);
+    EXPECT_EQ(Form1->Timer.AlarmTicks(), 6);
 }
 
 TEST_F(TickTest, WavFilePlaysOnceAndTheOtherStepsStaySilent)
@@ -120,10 +121,10 @@ TEST_F(TickTest, WavFilePlaysOnceAndTheOtherStepsStaySilent)
     const QString wav = existingWav();
     Form1->UseWavFile->setChecked(true);
     Form1->SetWav->setText(wav);
-    Form1->Timer.CountSeconds = 1;
+    SetCount(Form1->Timer, 1);
     tick(8);
     EXPECT_EQ(fakes().sound.calls, QStringList{QStringLiteral("play:") + wav});
-    EXPECT_EQ(Form1->Timer.AlarmTicks, 6);
+    EXPECT_EQ(Form1->Timer.AlarmTicks(), 6);
     EXPECT_TRUE(normal());
 }
 
@@ -132,10 +133,10 @@ TEST_F(TickTest, MissingOrDirectoryWavGivesSixBeeps)
     for (const QString& name :
          {fakes().dir.filePath(QStringLiteral("missing.wav")), fakes().dir.path(), QString()}) {
         fakes().sound.calls.clear();
-        Form1->Timer.AlarmTicks = 0;
+        SetAlarmTicks(Form1->Timer, 0);
         Form1->UseWavFile->setChecked(true);
         Form1->SetWav->setText(name);
-        Form1->Timer.CountSeconds = 0;
+        SetCount(Form1->Timer, 0);
         tick(7);
         EXPECT_EQ(fakes().sound.calls, QStringList(6, QStringLiteral("beep"))) << qPrintable(name);
     }
@@ -144,7 +145,7 @@ TEST_F(TickTest, MissingOrDirectoryWavGivesSixBeeps)
 TEST_F(TickTest, WavSettingsAreReadAtEveryStep)
 {
     const QString wav = existingWav();
-    Form1->Timer.CountSeconds = 0;
+    SetCount(Form1->Timer, 0);
     tick(2); // two beeps with the check box off
     Form1->UseWavFile->setChecked(true);
     Form1->SetWav->setText(wav);
@@ -158,59 +159,59 @@ TEST_F(TickTest, WavSettingsAreReadAtEveryStep)
 TEST_F(TickTest, AlarmOffStopsSilentlyAndCheckingItLaterStartsTheAlarm)
 {
     Form1->AlarmOn->setChecked(false);
-    Form1->Timer.CountSeconds = 1;
+    SetCount(Form1->Timer, 1);
     tick(3);
     EXPECT_EQ(display(), QStringLiteral("00:00"));
     EXPECT_TRUE(fakes().sound.calls.isEmpty());
-    EXPECT_EQ(Form1->Timer.AlarmTicks, 0);
+    EXPECT_EQ(Form1->Timer.AlarmTicks(), 0);
     Form1->AlarmOn->setChecked(true);
     tick();
-    EXPECT_EQ(Form1->Timer.AlarmTicks, 1);
+    EXPECT_EQ(Form1->Timer.AlarmTicks(), 1);
     EXPECT_TRUE(inverted());
 }
 
 TEST_F(TickTest, StopHoldsTheAlarmAndStartContinuesIt)
 {
-    Form1->Timer.CountSeconds = 0;
+    SetCount(Form1->Timer, 0);
     tick(3);
-    ASSERT_EQ(Form1->Timer.AlarmTicks, 3);
+    ASSERT_EQ(Form1->Timer.AlarmTicks(), 3);
     ASSERT_TRUE(inverted()); // the third step inverts
     Form1->StopClick(Form1->Stop);
     tick(4);
-    EXPECT_EQ(Form1->Timer.AlarmTicks, 3);
+    EXPECT_EQ(Form1->Timer.AlarmTicks(), 3);
     EXPECT_EQ(fakes().sound.calls.size(), 3);
     EXPECT_TRUE(inverted());
     Form1->StartClick(Form1->Start);
     tick();
-    EXPECT_EQ(Form1->Timer.AlarmTicks, 4);
+    EXPECT_EQ(Form1->Timer.AlarmTicks(), 4);
     EXPECT_TRUE(normal());
 }
 
 TEST_F(TickTest, ClockModeFreezesTheAlarmAndLeavingItContinues)
 {
     fakes().clock.time = QTime(0, 5, 0);
-    Form1->Timer.CountSeconds = 0;
+    SetCount(Form1->Timer, 0);
     tick(); // step 1: inverted
     Form1->RadioGroup1->setItemIndex(2);
     tick(3);
-    EXPECT_EQ(Form1->Timer.AlarmTicks, 1);
+    EXPECT_EQ(Form1->Timer.AlarmTicks(), 1);
     EXPECT_TRUE(inverted());
     EXPECT_EQ(display(), QStringLiteral("12:05 A"));
     EXPECT_EQ(Application->Title(), Form1->Caption());
     Form1->RadioGroup1->setItemIndex(0);
     tick();
-    EXPECT_EQ(Form1->Timer.AlarmTicks, 2);
+    EXPECT_EQ(Form1->Timer.AlarmTicks(), 2);
     EXPECT_EQ(display(), QStringLiteral("00:00"));
 }
 
 TEST_F(TickTest, ClockModeShowsTheClockEvenWhenStopped)
 {
-    Form1->Timer.Running = false;
+    SetRunning(Form1->Timer, false);
     Form1->RadioGroup1->setItemIndex(2);
     fakes().clock.time = QTime(23, 59, 30);
     tick();
     EXPECT_EQ(display(), QStringLiteral("11:59 P"));
-    EXPECT_EQ(Form1->Timer.CountSeconds, 1800);
+    EXPECT_EQ(Form1->Timer.CountSeconds(), 1800);
     // Leaving Clock Mode while stopped leaves the clock text on the display.
     Form1->RadioGroup1->setItemIndex(0);
     tick();
@@ -220,11 +221,11 @@ TEST_F(TickTest, ClockModeShowsTheClockEvenWhenStopped)
 TEST_F(TickTest, CountUpStopsAtNineThousandNineHundredNinetyNineSeconds)
 {
     Form1->RadioGroup1->setItemIndex(1);
-    Form1->Timer.CountSeconds = 9990;
+    SetCount(Form1->Timer, 9990);
     tick(20);
-    EXPECT_EQ(Form1->Timer.CountSeconds, 9999);
+    EXPECT_EQ(Form1->Timer.CountSeconds(), 9999);
     EXPECT_EQ(display(), QStringLiteral("166:39"));
-    Form1->Timer.CountSeconds = 200 * 60;
+    SetCount(Form1->Timer, 200 * 60);
     tick();
     EXPECT_EQ(display(), QStringLiteral("200:00"));
     EXPECT_TRUE(fakes().sound.calls.isEmpty());
@@ -233,35 +234,35 @@ TEST_F(TickTest, CountUpStopsAtNineThousandNineHundredNinetyNineSeconds)
 TEST_F(TickTest, UnknownModeCountsUpAndNegativeCountsRaiseTheAlarm)
 {
     Form1->RadioGroup1->setItemIndex(-1);
-    Form1->Timer.CountSeconds = -5;
+    SetCount(Form1->Timer, -5);
     tick();
-    EXPECT_EQ(Form1->Timer.CountSeconds, -4);
+    EXPECT_EQ(Form1->Timer.CountSeconds(), -4);
     EXPECT_EQ(display(), QStringLiteral("00:00"));
-    EXPECT_EQ(Form1->Timer.AlarmTicks, 1);
+    EXPECT_EQ(Form1->Timer.AlarmTicks(), 1);
     Form1->RadioGroup1->setItemIndex(0);
     tick();
-    EXPECT_EQ(Form1->Timer.CountSeconds, -4); // counting down from below zero does nothing
+    EXPECT_EQ(Form1->Timer.CountSeconds(), -4); // counting down from below zero does nothing
 }
 
 TEST_F(TickTest, SpentAlarmDoesNotComeBack)
 {
-    Form1->Timer.CountSeconds = 0;
+    SetCount(Form1->Timer, 0);
     tick(6);
     Form1->RadioGroup1->setItemIndex(1);
     tick(3);
     Form1->RadioGroup1->setItemIndex(0);
     tick(5);
     EXPECT_EQ(fakes().sound.calls.size(), 6);
-    EXPECT_EQ(Form1->Timer.CountSeconds, 0);
+    EXPECT_EQ(Form1->Timer.CountSeconds(), 0);
 }
 
 TEST_F(TickTest, PausedKeepsDisplayTitleAndColours)
 {
-    Form1->Timer.CountSeconds = 0;
+    SetCount(Form1->Timer, 0);
     tick();
-    Form1->Timer.Running = false;
+    SetRunning(Form1->Timer, false);
     const QString title = Application->Title();
-    Form1->Timer.CountSeconds = 42;
+    SetCount(Form1->Timer, 42);
     tick(3);
     EXPECT_EQ(display(), QStringLiteral("00:00"));
     EXPECT_EQ(Application->Title(), title);

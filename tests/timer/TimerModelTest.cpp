@@ -8,6 +8,7 @@ namespace {
 
 using Display = TickOutcome::Display;
 using Sound = TickOutcome::Sound;
+using Result = StartOutcome::Result;
 
 TEST(TimerModel, OneTickOverModesStatesAndCounts)
 {
@@ -75,16 +76,14 @@ TEST(TimerModel, OneTickOverModesStatesAndCounts)
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::Message() << "mode " << int(row.mode) << " running " << row.running
                                         << " count " << row.count << " steps " << row.alarmTicks);
-        TimerModel timer;
-        timer.Running = row.running;
-        timer.CountSeconds = row.count;
-        timer.AlarmTicks = row.alarmTicks;
+        TimerModel timer(
+            {.CountSeconds = row.count, .Running = row.running, .AlarmTicks = row.alarmTicks});
 
         const TickOutcome tick = timer.Tick(row.mode, row.alarmOn, row.useWav);
 
-        EXPECT_EQ(timer.CountSeconds, row.countAfter);
-        EXPECT_EQ(timer.AlarmTicks, row.alarmTicksAfter);
-        EXPECT_EQ(timer.Running, row.running);
+        EXPECT_EQ(timer.CountSeconds(), row.countAfter);
+        EXPECT_EQ(timer.AlarmTicks(), row.alarmTicksAfter);
+        EXPECT_EQ(timer.Running(), row.running);
         EXPECT_EQ(tick.display, row.display);
         EXPECT_EQ(tick.alarmStep, row.alarmStep);
         EXPECT_EQ(tick.bringToFront, row.bringToFront);
@@ -95,15 +94,14 @@ TEST(TimerModel, OneTickOverModesStatesAndCounts)
 
 TEST(TimerModel, WholeAlarmAlternatesSixStepsAndEnds)
 {
-    TimerModel timer;
-    timer.CountSeconds = 2;
+    TimerModel timer({.CountSeconds = 2});
     std::vector<int> steps; // 0 no step, 1 normal, 2 inverted; 3 marks the front
     for (int i = 0; i < 10; ++i) {
         const TickOutcome tick = timer.Tick(CountMode::Down, true, false);
         steps.push_back(!tick.alarmStep ? 0 : tick.bringToFront ? 3 : tick.inverted ? 2 : 1);
     }
     EXPECT_EQ(steps, (std::vector<int>{0, 3, 1, 2, 1, 2, 1, 0, 0, 0}));
-    EXPECT_EQ(timer.AlarmTicks, TimerModel::AlarmSteps);
+    EXPECT_EQ(timer.AlarmTicks(), TimerModel::AlarmSteps);
 }
 
 TEST(TimerModel, StartCommandOverFieldTexts)
@@ -111,48 +109,71 @@ TEST(TimerModel, StartCommandOverFieldTexts)
     struct Row
     {
         const char* text;
-        StartOutcome outcome;
+        Result outcome;
         qint32 count; // 754 when nothing changes
     } const rows[] = {
-        {"", StartOutcome::Ignored, 754},
-        {" \t\r\n", StartOutcome::Ignored, 754},
-        {"   7", StartOutcome::Started, 420},
-        {"7   ", StartOutcome::Started, 420},
-        {"0", StartOutcome::Started, 0},
-        {"0045", StartOutcome::Started, 2700},
-        {"9999", StartOutcome::Started, 599940},
-        {"+3", StartOutcome::Started, 180},
-        {"-5", StartOutcome::Started, -300},
+        {"", Result::Ignored, 754},
+        {" \t\r\n", Result::Ignored, 754},
+        {"   7", Result::Started, 420},
+        {"7   ", Result::Started, 420},
+        {"0", Result::Started, 0},
+        {"0045", Result::Started, 2700},
+        {"9999", Result::Started, 599940},
+        {"+3", Result::Started, 180},
+        {"-5", Result::Started, -300},
         // Minutes times 60 wrap modulo 2^32, as the stored value always did.
-        {"35791394", StartOutcome::Started, 2147483640},
-        {"35791395", StartOutcome::Started, qint32(quint32(35791395) * 60u)},
-        {"1 30", StartOutcome::Rejected, 754},
-        {"12a", StartOutcome::Rejected, 754},
-        {"2147483648", StartOutcome::Rejected, 754},
-        {"-", StartOutcome::Rejected, 754},
+        {"35791394", Result::Started, 2147483640},
+        {"35791395", Result::Started, qint32(quint32(35791395) * 60u)},
+        {"1 30", Result::Rejected, 754},
+        {"12a", Result::Rejected, 754},
+        {"2147483648", Result::Rejected, 754},
+        {"-", Result::Rejected, 754},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.text);
-        TimerModel timer;
-        timer.CountSeconds = 754;
-        timer.Running = false;
-        timer.AlarmTicks = 6;
+        TimerModel timer(
+            {.CountSeconds = 754, .Running = false, .AlarmTicks = 6, .StartSeconds = 754});
 
-        EXPECT_EQ(timer.StartNew(QString::fromLatin1(row.text)), row.outcome);
+        EXPECT_EQ(timer.StartNew(QString::fromLatin1(row.text), CountMode::Up).result, row.outcome);
 
-        const bool started = row.outcome == StartOutcome::Started;
-        EXPECT_EQ(timer.CountSeconds, row.count);
-        EXPECT_EQ(timer.Running, started);
-        EXPECT_EQ(timer.AlarmTicks, started ? 0 : 6);
+        const bool started = row.outcome == Result::Started;
+        EXPECT_EQ(timer.CountSeconds(), row.count);
+        EXPECT_EQ(timer.Running(), started);
+        EXPECT_EQ(timer.AlarmTicks(), started ? 0 : 6);
+        EXPECT_EQ(timer.StartSeconds(), row.count);
     }
+}
+
+TEST(TimerModel, AStartInClockModeCountsDownAndOthersKeepTheirMode)
+{
+    for (auto [mode, after] : {std::pair{CountMode::Down, CountMode::Down},
+                               {CountMode::Up, CountMode::Up},
+                               {CountMode::Clock, CountMode::Down}}) {
+        TimerModel timer;
+        EXPECT_EQ(timer.StartNew(QStringLiteral("5"), mode).mode, after) << int(mode);
+    }
+    // A start that does not happen keeps the clock.
+    TimerModel timer;
+    EXPECT_EQ(timer.StartNew(QStringLiteral("1 30"), CountMode::Clock).mode, CountMode::Clock);
+}
+
+TEST(TimerModel, ProgressMeasuresTheCountAgainstWhatItWasSetTo)
+{
+    TimerModel timer;
+    timer.SetMinutes(10);
+    EXPECT_EQ(timer.StartSeconds(), 600);
+    EXPECT_EQ(timer.Progress(CountMode::Down), (TaskbarProgress{0.0, true}));
+    for (int i = 0; i < 150; ++i)
+        timer.Tick(CountMode::Down, true, false);
+    EXPECT_EQ(timer.Progress(CountMode::Down), (TaskbarProgress{0.25, true}));
+    timer.Stop();
+    EXPECT_EQ(timer.Progress(CountMode::Down), TaskbarProgress{});
 }
 
 TEST(TimerModel, MinutesRoundTowardZero)
 {
     for (auto [count, minutes] : {std::pair{30, 0}, {-61, -1}, {-59, 0}, {754, 12}, {60, 1}}) {
-        TimerModel timer;
-        timer.CountSeconds = count;
-        EXPECT_EQ(timer.Minutes(), minutes) << count;
+        EXPECT_EQ(TimerModel({.CountSeconds = count}).Minutes(), minutes) << count;
     }
 }
 

@@ -25,7 +25,8 @@ void TForm1::LoadSettings()
 {
     const Settings settings = ReadSettings(SettingsPath(m_services.executablePath));
 
-    move(settings.WindowLeft.value_or(367), settings.WindowTop.value_or(280));
+    // The file counts the screen's own pixels, at any scale factor.
+    setFramePosition({settings.WindowLeft.value_or(367), settings.WindowTop.value_or(280)});
     apply(settings.StartRunning, StartRunning);
     apply(settings.StartMinimized, StartMinimized);
     if (settings.CountDown)
@@ -41,8 +42,9 @@ void TForm1::LoadSettings()
 void TForm1::SaveSettings()
 {
     Settings settings;
-    settings.WindowTop = y();
-    settings.WindowLeft = x();
+    const QPoint frame = FramePosition();
+    settings.WindowTop = frame.y();
+    settings.WindowLeft = frame.x();
     settings.StartRunning = StartRunning->isChecked();
     settings.StartMinimized = StartMinimized->isChecked();
     switch (RadioGroup1->ItemIndex()) {

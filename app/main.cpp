@@ -64,8 +64,16 @@ void startupMessageHandler(QtMsgType type, const QMessageLogContext& context, co
         return;
     }
     const QByteArray display = qgetenv("DISPLAY");
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
     if (xcbPlatform() && !displayOpens(display)) {
         std::fprintf(stderr, "vornic: cannot start: cannot open display %s\n", display.constData());
+    } else if (!platform.isEmpty()) {
+        // Qt's own words list plug-ins and suggest reinstalling; the choice
+        // was the user's, so name it.
+        std::fprintf(stderr,
+                     "vornic: cannot start: the window system \"%s\" set in QT_QPA_PLATFORM "
+                     "does not start\n",
+                     platform.constData());
     } else {
         for (const StartupMessage& m : g_heldMessages) {
             if (m.category && std::strcmp(m.category, "default") != 0)
@@ -111,6 +119,10 @@ bool displayAvailable()
 
 int main(int argc, char* argv[])
 {
+    // The program reads no command line; Qt would take its own options from
+    // it (-platform, -display, -qwindowgeometry, -stylesheet, -reverse).
+    int qtArgc = argc > 0 ? 1 : 0;
+    char* qtArgv[] = {argc > 0 ? argv[0] : nullptr, nullptr};
     choosePlatform();
     if (!displayAvailable()) {
         std::fprintf(stderr, "vornic: cannot start: no X display (DISPLAY is not set)\n");
@@ -123,7 +135,7 @@ int main(int argc, char* argv[])
     g_holdingMessages = true;
     g_defaultHandler = qInstallMessageHandler(startupMessageHandler);
     try {
-        QApplication qtApplication(argc, argv);
+        QApplication qtApplication(qtArgc, qtArgv);
         releaseStartupMessages();
 
         TApplication application;

@@ -7,10 +7,13 @@
 #include <QMoveEvent>
 #include <QScreen>
 #include <QWindow>
+#include <qpa/qplatformscreen.h>
+#include <qpa/qplatformwindow.h>
 
 #include <xcb/xcb.h>
 
 #include <cstdlib>
+#include <utility>
 
 namespace {
 
@@ -48,12 +51,117 @@ bool pointerButtonDown(const QWidget* window)
     return down;
 }
 
+// Qt counts window positions in its own device-independent units, in whole
+// numbers of them; at a scale factor of 2 or 1.5 they cannot name every
+// pixel of the screen. The platform window works in the screen's pixels.
+QPlatformWindow* platformWindowOf(const QWidget* widget)
+{
+    QWindow* window = widget->windowHandle();
+    return window ? window->handle() : nullptr;
+}
+
+QScreen* screenAtDevicePoint(const QPoint& point)
+{
+    for (QScreen* screen : QGuiApplication::screens()) {
+        if (screen->handle() && screen->handle()->geometry().contains(point))
+            return screen;
+    }
+    return QGuiApplication::primaryScreen();
+}
+
+// Qt's units for a point in device pixels, as near as they come.
+QPoint toLogical(const QPoint& device)
+{
+    QScreen* screen = screenAtDevicePoint(device);
+    if (!screen || !screen->handle())
+        return device;
+    const QPoint origin = screen->handle()->geometry().topLeft();
+    const QPointF offset = QPointF(device - origin) / screen->devicePixelRatio();
+    return screen->geometry().topLeft() + offset.toPoint();
+}
+
+QPoint toDevice(const QPoint& logical)
+{
+    QScreen* screen = QGuiApplication::screenAt(logical);
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen || !screen->handle())
+        return logical;
+    const QPointF offset =
+        QPointF(logical - screen->geometry().topLeft()) * screen->devicePixelRatio();
+    return screen->handle()->geometry().topLeft() + offset.toPoint();
+}
+
 } // namespace
 
 TForm::TForm(QWidget* parent) : QWidget(parent, Qt::Window)
 {
     m_moveRest.setSingleShot(true);
     connect(&m_moveRest, &QTimer::timeout, this, [this] { moveCameToRest(); });
+}
+
+QPoint TForm::FramePosition() const
+{
+    const QPlatformWindow* platformWindow = platformWindowOf(this);
+    if (!platformWindow) {
+        // Unless a move() has since put the window elsewhere.
+        if (m_framePosition && toLogical(*m_framePosition) == pos())
+            return *m_framePosition;
+        return toDevice(pos());
+    }
+    if (m_framePosition)
+        return *m_framePosition;
+    const QMargins frame = platformWindow->frameMargins();
+    return platformWindow->geometry().topLeft() - QPoint(frame.left(), frame.top());
+}
+
+void TForm::setFramePosition(const QPoint& position)
+{
+    m_framePosition = position;
+    const QPoint logical = toLogical(position);
+    QWindow* window = windowHandle();
+    if (!window || !window->handle()) {
+        // Placed when the window is made and shown (placeFrame).
+        move(logical);
+        return;
+    }
+    // The frame is placed, not the client area: move() would place the client
+    // area from the frame extents Qt has cached. Qt's units first, so that it
+    // knows of the move, then the exact pixel.
+    window->setFramePosition(logical);
+    placeFrame();
+}
+
+void TForm::placeFrame()
+{
+    QPlatformWindow* platformWindow = platformWindowOf(this);
+    if (!platformWindow || !m_framePosition)
+        return;
+    // Until the window system answers, the platform window's geometry holds
+    // the frame's top-left with the client area's size.
+    const QRect asked = platformWindow->geometry();
+    if (asked.topLeft() != *m_framePosition)
+        platformWindow->setGeometry(QRect(*m_framePosition, asked.size()));
+}
+
+QRect TForm::deviceFrameGeometry() const
+{
+    const QPlatformWindow* platformWindow = platformWindowOf(this);
+    if (!platformWindow)
+        return QRect(FramePosition(), size() * devicePixelRatio());
+    const QMargins frame = platformWindow->frameMargins();
+    const QSize client = platformWindow->geometry().size();
+    return QRect(FramePosition(), client.grownBy(frame));
+}
+
+bool TForm::eventFilter(QObject* watched, QEvent* event)
+{
+    // The window's own show comes after Qt has synchronised its geometry and
+    // before the window is mapped: the one moment to give the window system
+    // the exact place.
+    if (watched == windowHandle() && event->type() == QEvent::Show)
+        placeFrame();
+    return QWidget::eventFilter(watched, event);
 }
 
 void TForm::setScreenSnap(bool snap)
@@ -131,6 +239,8 @@ void TForm::changeEvent(QEvent* event)
 void TForm::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    if (QWindow* window = windowHandle())
+        window->installEventFilter(this); // once: a filter is installed only once
     // Wherever the window manager puts the window now is not the user's doing.
     if (m_screenSnap)
         settleProgramMove();
@@ -139,6 +249,9 @@ void TForm::showEvent(QShowEvent* event)
 void TForm::moveEvent(QMoveEvent* event)
 {
     QWidget::moveEvent(event);
+    // The window system has told where the window is.
+    if (event->spontaneous())
+        m_framePosition.reset();
     if (!m_screenSnap || !isVisible() || isMinimized())
         return;
     // A move() of the program's own arrives as a non-spontaneous event; the
@@ -147,13 +260,16 @@ void TForm::moveEvent(QMoveEvent* event)
         settleProgramMove();
         return;
     }
+    if (m_programPosition != FramePosition())
+        m_movedAway = true;
     m_moveRest.start(UserMoveRestMs);
 }
 
 void TForm::settleProgramMove()
 {
     m_programMoving = true;
-    m_programPosition = pos();
+    m_movedAway = false;
+    m_programPosition = FramePosition();
     m_moveRest.start(ProgramMoveSettleMs);
 }
 
@@ -161,7 +277,7 @@ void TForm::moveCameToRest()
 {
     if (m_programMoving) {
         m_programMoving = false;
-        m_programPosition = pos();
+        m_programPosition = FramePosition();
         return;
     }
     if (!m_screenSnap || !isVisible() || isMinimized())
@@ -173,27 +289,25 @@ void TForm::moveCameToRest()
     }
     // A window manager that snaps by itself may put the window back where it
     // wants it after our snap; that place is then left alone, so the two
-    // never take turns.
-    if (m_programPosition == pos())
+    // never take turns. A user's move that went away and came back to it is
+    // the user's and snaps.
+    const bool movedAway = std::exchange(m_movedAway, false);
+    const QRect frame = deviceFrameGeometry();
+    if (!movedAway && m_programPosition == frame.topLeft())
         return;
-    const QPoint target = SnapToWorkArea(frameGeometry(), workArea(), m_snapBuffer);
-    if (target == pos())
+    const QPoint target = SnapToWorkArea(frame, deviceWorkArea(frame), m_snapBuffer);
+    if (target == frame.topLeft())
         return;
-    // The frame itself is placed, as for the start position; move() would
-    // place the client area from the frame extents Qt has cached.
-    if (QWindow* window = windowHandle())
-        window->setFramePosition(target);
-    else
-        move(target);
+    setFramePosition(target);
     settleProgramMove();
 }
 
-QRect TForm::workArea() const
+QRect TForm::deviceWorkArea(const QRect& frame) const
 {
-    const QRect frame = frameGeometry();
-    QScreen* where = QGuiApplication::screenAt(frame.center());
+    QScreen* where = screenAtDevicePoint(frame.center());
     if (!where)
         where = screen();
-    // On X11 this is the screen less the panels' struts (_NET_WORKAREA).
-    return where ? where->availableGeometry() : QRect();
+    // On X11 this is the screen less the panels' struts (_NET_WORKAREA), in
+    // the screen's own pixels as the frame is.
+    return where && where->handle() ? where->handle()->availableGeometry() : QRect();
 }

@@ -39,6 +39,12 @@ public:
     bool StartsMinimized() const { return m_startMinimized; }
     void setStartsMinimized(bool minimized) { m_startMinimized = minimized; }
 
+    // The frame's top-left in the screen's own (device) pixels, whatever the
+    // scale factor: what the window system and the user's screen count.
+    // Before the window is first shown this is where it will appear.
+    QPoint FramePosition() const;
+    void setFramePosition(const QPoint& position);
+
     // Screen snapping: when a move the user made comes to rest, each edge of
     // the frame within SnapBuffer pixels of the work area's edge goes onto it.
     // The program's own moves (the first show, a restore, a snap) are never
@@ -59,12 +65,15 @@ protected:
     void changeEvent(QEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void placeFrame();
+    QRect deviceFrameGeometry() const;
     void applyWindowTexts();
     void settleProgramMove();
     void moveCameToRest();
-    QRect workArea() const;
+    QRect deviceWorkArea(const QRect& frame) const;
 
     QString m_caption;
     QString m_taskbarText;
@@ -76,5 +85,10 @@ private:
     bool m_programMoving = false;
     // Where the program's last own move came to rest.
     std::optional<QPoint> m_programPosition;
+    // Whether the user's moves since then left that place, so that a move
+    // back onto it is a move all the same.
+    bool m_movedAway = false;
+    // The position last asked for, until the window system reports a move.
+    std::optional<QPoint> m_framePosition;
     QTimer m_moveRest;
 };

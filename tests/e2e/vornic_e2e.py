@@ -1387,6 +1387,175 @@ class NoDisplay(ProgramCase):
         self.assertFalse(os.path.exists(self.ini), "a settings file was written")
 
 
+class ScaledScreen(OnDisplay):
+    """Scale factors, integer and fractional: the settings file counts the
+    screen's own pixels, and snapping is exact to the pixel."""
+
+    # Odd numbers, which Qt's own units cannot name at a scale of 2 or 1.5.
+    LEFT, TOP = 101, 77
+    SCALES = {
+        "1": ({}, 1),
+        "1.5": ({"QT_SCALE_FACTOR": "1.5"}, 1.5),
+        "2": ({"QT_SCALE_FACTOR": "2"}, 2),
+        "screen 2": ({"QT_SCREEN_SCALE_FACTORS": "2"}, 2),
+        "font dpi 144": ({"QT_FONT_DPI": "144"}, 1.5),
+        "Xft.dpi 144": ({}, 1.5),
+    }
+
+    def start_scaled(self, name, ini):
+        env, scale = self.SCALES[name]
+        if name.startswith("Xft.dpi"):
+            # What xrdb -merge leaves on the root window.
+            self.x.tool("xprop", "-root", "-f", "RESOURCE_MANAGER", "8s", "-set",
+                        "RESOURCE_MANAGER", "Xft.dpi:\t144\n")
+        win = self.start_program(ini, env=env)
+        self.wait_for("the window shown", lambda: self.x.wm_state(win) == "Normal")
+        geo = self.settled_geometry(win)
+        self.assertEqual(geo["client"][2:], (round(CLIENT_W * scale), round(CLIENT_H * scale)),
+                         f"not drawn at scale {scale}")
+        return win, geo, scale
+
+    def close_scaled(self, win, scale):
+        x, y, w, h = CLOSE_BUT
+        self.x.click(win, int((PAGE_X + x + w / 2) * scale), int((PAGE_Y + y + h / 2) * scale))
+        self.assertEqual(self.wait_exit(), 0)
+
+    def check_position_round_trip(self, name):
+        ini = (DEFAULT_INI.replace(b"WINDOW TOP=280", b"WINDOW TOP=%d" % self.TOP)
+               .replace(b"WINDOW LEFT=367", b"WINDOW LEFT=%d" % self.LEFT))
+        win, geo, scale = self.start_scaled(name, ini)
+        self.assertEqual(geo["frame"], (self.LEFT, self.TOP), f"the saved position at {name}")
+        time.sleep(1.5)
+        # A user's move to another odd place is written back as it is.
+        self.x.tool("xdotool", "windowmove", str(self.x.frame_of(win)), "333", "211")
+        self.assertEqual(self.settled_geometry(win)["frame"], (333, 211))
+        time.sleep(1.0)
+        self.close_scaled(win, scale)
+        self.assertIn(b"WINDOW TOP=211\r\nWINDOW LEFT=333\r\n", self.read_ini())
+
+    @keep_evidence
+    def test_position_at_scale_1(self):
+        self.check_position_round_trip("1")
+
+    @keep_evidence
+    def test_position_at_scale_1_5(self):
+        self.check_position_round_trip("1.5")
+
+    @keep_evidence
+    def test_position_at_scale_2(self):
+        self.check_position_round_trip("2")
+
+    @keep_evidence
+    def test_position_at_screen_scale_2(self):
+        self.check_position_round_trip("screen 2")
+
+    @keep_evidence
+    def test_position_at_font_dpi_144(self):
+        self.check_position_round_trip("font dpi 144")
+
+    @keep_evidence
+    def test_position_at_xft_dpi_144(self):
+        self.check_position_round_trip("Xft.dpi 144")
+
+    def check_snaps_on_all_four_edges(self, name):
+        win, geo, scale = self.start_scaled(name, None)
+        fw, fh = geo["frame_size"]
+        time.sleep(1.0)
+        frame = self.x.frame_of(win)
+        for to, snapped in (((6, 7), (0, 0)),
+                            ((SCREEN_W - fw - 7, SCREEN_H - fh + 9),
+                             (SCREEN_W - fw, SCREEN_H - fh)),
+                            ((-5, SCREEN_H - fh - 3), (0, SCREEN_H - fh)),
+                            ((SCREEN_W - fw + 1, 9), (SCREEN_W - fw, 0))):
+            self.x.tool("xdotool", "windowmove", str(frame), str(to[0]), str(to[1]))
+            self.wait_for(f"the frame snapped from {to} to {snapped}",
+                          lambda: self.x.geometry(win)["frame"] == snapped, interval=0.05,
+                          state=lambda: self.x.geometry(win))
+            time.sleep(1.0)
+            self.assertEqual(self.x.geometry(win)["frame"], snapped, "the snap moved on")
+        self.close_scaled(win, scale)
+        self.assertIn(f"WINDOW TOP=0\r\nWINDOW LEFT={SCREEN_W - fw}\r\n".encode(),
+                      self.read_ini())
+
+    @keep_evidence
+    def test_snaps_exactly_at_scale_1_5(self):
+        self.check_snaps_on_all_four_edges("1.5")
+
+    @keep_evidence
+    def test_snaps_exactly_at_scale_2(self):
+        self.check_snaps_on_all_four_edges("2")
+
+
+class CommandLine(OnDisplay):
+    """The program reads no command line: Qt's own options change nothing."""
+
+    INI = (DEFAULT_INI.replace(b"WINDOW TOP=280", b"WINDOW TOP=77")
+           .replace(b"WINDOW LEFT=367", b"WINDOW LEFT=101"))
+
+    def start_with(self, args):
+        with open(self.ini, "wb") as f:
+            f.write(self.INI)
+        log = open(os.path.join(self.workdir, "vornic.log"), "wb")
+        self.addCleanup(log.close)
+        self.proc = subprocess.Popen([self.exe] + args, cwd=self.workdir,
+                                     env=self.program_env(self.x.display),
+                                     stdin=subprocess.DEVNULL, stdout=log, stderr=log,
+                                     start_new_session=True)
+        self.addCleanup(stop_process, self.proc)
+        win = self.wait_for(f"a window with {args}", lambda: self.x.windows_of(self.proc.pid),
+                            interval=0.05)[0]
+        self.wait_for("the window shown", lambda: self.x.wm_state(win) == "Normal")
+        return win
+
+    def still_parts(self, img):
+        """The tabs and the Timer page's buttons: all but the ticking display."""
+        return [img.pixel(x, y) for y in list(range(PAGE_Y)) +
+                list(range(PAGE_Y + CLOSE_BUT[1] - 2, CLIENT_H)) for x in range(CLIENT_W)]
+
+    @keep_evidence
+    def test_qt_options_change_nothing(self):
+        sheet = os.path.join(self.workdir, "red.qss")
+        with open(sheet, "w") as f:
+            f.write("* { background: red; color: yellow; }\n")
+        looks = None
+        for args in ([], ["-platform", "offscreen"], ["-qwindowgeometry", "400x300+10+10"],
+                     ["-geometry", "400x300+10+10"], ["-stylesheet", sheet], ["-reverse"],
+                     ["-display", ":999"], ["--unknown", "words"]):
+            # Away from Close, which the last run's click leaves lit.
+            self.x.tool("xdotool", "mousemove", "1000", "700")
+            win = self.start_with(args)
+            geo = self.settled_geometry(win)
+            self.assertEqual(geo["frame"], (101, 77), f"placed elsewhere with {args}")
+            self.assertEqual(geo["client"][2:], (CLIENT_W, CLIENT_H), f"resized with {args}")
+            img = self.wait_for("the display", lambda: (lambda i: i if display_colours(i) ==
+                                                        "normal" else None)(self.x.grab(win)))
+            if looks is None:
+                looks = self.still_parts(img)
+            else:
+                now = self.still_parts(img)
+                differ = [i for i, (a, b) in enumerate(zip(now, looks)) if a != b]
+                self.assertEqual(differ, [], f"it looks other with {args}")
+            self.close_via_button(win)
+            self.assertEqual(self.wait_exit(), 0, f"with {args}")
+
+
+class PlatformChoice(ProgramCase):
+    """A window system chosen in QT_QPA_PLATFORM that cannot start."""
+
+    def test_platform_that_does_not_start_is_named_in_one_line(self):
+        for platform in ("nonesuch", "wayland"):
+            env = self.program_env(unused_display())
+            env["QT_QPA_PLATFORM"] = platform
+            env.pop("WAYLAND_DISPLAY", None)
+            env["XDG_RUNTIME_DIR"] = self.workdir
+            res = run([self.exe], timeout=30, env=env)
+            self.assertEqual(res.returncode, 1, res.stderr)
+            self.assertEqual(res.stderr, f'vornic: cannot start: the window system "{platform}" '
+                             f'set in QT_QPA_PLATFORM does not start\n'.encode())
+            self.assertEqual(res.stdout, b"")
+            self.assertFalse(os.path.exists(self.ini), "a settings file was written")
+
+
 def main():
     global EXE, ARTIFACTS, BLOCKING_CANBERRA
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])

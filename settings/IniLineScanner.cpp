@@ -55,6 +55,7 @@ void IniLineScanner::finish()
         takeHead();
     if (m_afterCr) {
         m_afterCr = false;
+        noteLineBreak("\r");
         emitLine(m_offset);
     } else if (m_line.end < m_offset) {
         endLine(m_offset);
@@ -83,10 +84,12 @@ void IniLineScanner::process(const char* p, qsizetype n)
         if (m_afterCr) {
             m_afterCr = false;
             if (c == '\n') {
+                noteLineBreak("\r\n");
                 emitLine(at + 1);
                 startLine(at + 1);
                 continue;
             }
+            noteLineBreak("\r");
             emitLine(at);
             startLine(at);
         }
@@ -96,6 +99,7 @@ void IniLineScanner::process(const char* p, qsizetype n)
             continue;
         }
         if (c == '\n') {
+            noteLineBreak("\n");
             endLine(at);
             emitLine(at + 1);
             startLine(at + 1);
@@ -163,6 +167,12 @@ void IniLineScanner::process(const char* p, qsizetype n)
     if (n > 0)
         m_lastByte = p[n - 1];
     m_offset += n;
+}
+
+void IniLineScanner::noteLineBreak(const char* lineBreak)
+{
+    if (m_lineBreak.isEmpty())
+        m_lineBreak = lineBreak;
 }
 
 void IniLineScanner::startLine(qint64 at)

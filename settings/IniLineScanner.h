@@ -51,6 +51,9 @@ public:
     // What appending to the file needs to know.
     bool onlyByteOrderMark() const { return m_offset == 3 && m_bom; }
     bool endsWithLineBreak() const { return m_lastByte == '\r' || m_lastByte == '\n'; }
+    // The first line break of the file ("\r\n", "\n" or "\r"); empty when
+    // it has none.
+    const QByteArray& firstLineBreak() const { return m_lineBreak; }
 
 private:
     enum class State { Lead, Ignore, Header, Key, ValueLead, Value };
@@ -61,6 +64,7 @@ private:
     void endLine(qint64 end);
     void emitLine(qint64 next);
     void appendName(char c);
+    void noteLineBreak(const char* lineBreak);
 
     Visitor m_visit;
     qint64 m_offset = 0;
@@ -69,6 +73,7 @@ private:
     bool m_headPending = true; // the first bytes wait to be told from a mark
     QByteArray m_head;
     bool m_afterCr = false; // a CR ended the held line; an LF may follow
+    QByteArray m_lineBreak;
     State m_state = State::Lead;
     IniLine m_line;
     QByteArray m_pendingBlanks; // blanks after the name's last non-blank

@@ -1,17 +1,68 @@
 #include "settings/SafeFileWriter.h"
 
+#include <QList>
 #include <QRandomGenerator>
-#include <QTemporaryFile>
 
+#include <algorithm>
 #include <cerrno>
-#include <memory>
+#include <limits>
+#include <utility>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
 
 constexpr qsizetype BufferSize = 256 * 1024;
+
+std::function<int(SafeFileWriter::Step)>& faultHook()
+{
+    static std::function<int(SafeFileWriter::Step)> hook;
+    return hook;
+}
+
+// True when a test made the step fail; errno then holds its error.
+bool injected(SafeFileWriter::Step step)
+{
+    const auto& hook = faultHook();
+    if (!hook)
+        return false;
+    const int error = hook(step);
+    if (error == 0)
+        return false;
+    errno = error;
+    return true;
+}
+
+class Fd
+{
+public:
+    explicit Fd(int fd = -1) : m_fd(fd) {}
+    ~Fd() { reset(); }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return m_fd; }
+    void reset(int fd = -1)
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = fd;
+    }
+    // close() reports what the last writes met on some file systems.
+    bool close()
+    {
+        const int fd = std::exchange(m_fd, -1);
+        return fd < 0 || ::close(fd) == 0;
+    }
+
+private:
+    int m_fd;
+};
 
 bool writeAll(int fd, const char* p, qsizetype left)
 {
@@ -28,6 +79,27 @@ bool writeAll(int fd, const char* p, qsizetype left)
     return true;
 }
 
+bool writeAllAt(int fd, const char* p, qsizetype left, qint64 at)
+{
+    while (left > 0) {
+        const ssize_t n = ::pwrite(fd, p, size_t(left), off_t(at));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        p += n;
+        left -= n;
+        at += n;
+    }
+    return true;
+}
+
+bool sameFile(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
 QByteArray folderOf(const QByteArray& path)
 {
     const qsizetype slash = path.lastIndexOf('/');
@@ -41,6 +113,21 @@ void syncFolderOf(const QByteArray& path)
         ::fsync(fd);
         ::close(fd);
     }
+}
+
+// A file no name refers to, for staging a large new content: in a temporary
+// folder where there is one, else in memory.
+int anonymousFile()
+{
+    const QByteArray given = qgetenv("TMPDIR");
+    for (const QByteArray& dir : {given, QByteArray("/var/tmp"), QByteArray("/tmp")}) {
+        if (dir.isEmpty())
+            continue;
+        const int fd = ::open(dir.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+        if (fd >= 0)
+            return fd;
+    }
+    return ::memfd_create("vornic-staging", MFD_CLOEXEC);
 }
 
 // Gathers the producer's many small pieces into few writes.
@@ -71,110 +158,296 @@ private:
     QByteArray m_buffer;
 };
 
-// The new content for a rewrite in place, which must be complete before the
-// old file is touched: in memory while small, else in a temporary file.
+// Bytes held for a rewrite in place: in memory while small, else in an
+// anonymous file, so the memory stays bounded whatever the file's size.
 class Spool
 {
 public:
     bool append(const char* data, qsizetype size)
     {
-        if (!m_file && m_memory.size() + size > SafeFileWriter::InMemoryLimit) {
-            m_file = std::make_unique<QTemporaryFile>();
-            if (!m_file->open() || m_file->write(m_memory) != m_memory.size())
+        if (m_file.get() < 0 && m_memory.size() + size > SafeFileWriter::InMemoryLimit) {
+            m_file.reset(anonymousFile());
+            if (m_file.get() < 0 || !writeAll(m_file.get(), m_memory.constData(), m_memory.size()))
                 return false;
             m_memory = QByteArray();
         }
-        if (m_file)
-            return m_file->write(data, size) == size;
+        m_size += size;
+        if (m_file.get() >= 0)
+            return writeAll(m_file.get(), data, size);
         m_memory.append(data, size);
         return true;
     }
 
-    qint64 size() const { return m_file ? m_file->size() : m_memory.size(); }
+    qint64 size() const { return m_size; }
 
-    bool writeTo(int fd)
+    // The bytes from `from` on, written to `fd` at offset `at`.
+    bool writeTo(int fd, qint64 at, qint64 from = 0) const
     {
-        if (!m_file)
-            return writeAll(fd, m_memory.constData(), m_memory.size());
-        if (!m_file->flush() || !m_file->seek(0))
-            return false;
+        if (m_file.get() < 0)
+            return writeAllAt(fd, m_memory.constData() + from, m_memory.size() - from, at);
         QByteArray chunk(BufferSize, Qt::Uninitialized);
-        for (;;) {
-            const qint64 n = m_file->read(chunk.data(), chunk.size());
-            if (n < 0)
+        while (from < m_size) {
+            const ssize_t n =
+                ::pread(m_file.get(), chunk.data(),
+                        size_t(std::min<qint64>(chunk.size(), m_size - from)), off_t(from));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
                 return false;
-            if (n == 0)
-                return true;
-            if (!writeAll(fd, chunk.constData(), qsizetype(n)))
+            if (!writeAllAt(fd, chunk.constData(), qsizetype(n), at))
                 return false;
+            from += n;
+            at += n;
         }
+        return true;
     }
 
 private:
     QByteArray m_memory;
-    std::unique_ptr<QTemporaryFile> m_file;
+    Fd m_file;
+    qint64 m_size = 0;
 };
 
-bool writeInPlace(const QByteArray& target, const SafeFileWriter::Producer& produce)
+bool copyOut(int fd, qint64 from, qint64 to, Spool& spool)
 {
-    Spool spool;
-    if (!produce([&](const char* data, qsizetype size) { return spool.append(data, size); }))
-        return false;
-    const int fd = ::open(target.constData(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return false;
-    bool ok = spool.writeTo(fd) && ::ftruncate(fd, off_t(spool.size())) == 0;
-    ok = ok && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    return ok;
+    QByteArray buffer(qsizetype(std::min<qint64>(BufferSize, std::max<qint64>(to - from, 0))),
+                      Qt::Uninitialized);
+    while (from < to) {
+        const ssize_t n = ::pread(fd, buffer.data(),
+                                  size_t(std::min<qint64>(buffer.size(), to - from)), off_t(from));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        if (!spool.append(buffer.constData(), qsizetype(n)))
+            return false;
+        from += n;
+    }
+    return true;
 }
 
-enum class Replaced { Yes, Failed, NotHere };
+// The largest file this process may write (RLIMIT_FSIZE); a write past it
+// would fail half-way.
+qint64 fileSizeLimit()
+{
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return std::numeric_limits<qint64>::max();
+    return qint64(limit.rlim_cur);
+}
+
+// Makes sure the new content's blocks exist before an old byte changes. The
+// file keeps its length meanwhile where the file system can reserve; where
+// it cannot, the part beyond the old end is written first.
+bool reserve(int fd, qint64 from, qint64 newSize, qint64 oldSize, const Spool& fresh)
+{
+    if (injected(SafeFileWriter::Step::Reserve))
+        return false;
+    if (newSize <= from)
+        return true;
+    int r;
+    do {
+        r = ::fallocate(fd, FALLOC_FL_KEEP_SIZE, off_t(from), off_t(newSize - from));
+    } while (r != 0 && errno == EINTR);
+    if (r == 0)
+        return true;
+    if (errno != EOPNOTSUPP && errno != ENOSYS)
+        return false;
+    return newSize <= oldSize || fresh.writeTo(fd, oldSize, oldSize - from);
+}
+
+SafeFileWriter::Result writeInPlace(int fd, qint64 oldSize, qint64 from,
+                                    const SafeFileWriter::Producer& produce)
+{
+    using Step = SafeFileWriter::Step;
+    using Result = SafeFileWriter::Result;
+    // The whole new content, and the old bytes it replaces, before the file
+    // is touched.
+    Spool fresh;
+    Spool old;
+    if (injected(Step::Stage) ||
+        !produce(from,
+                 [&](const char* data, qsizetype size) { return fresh.append(data, size); }) ||
+        !copyOut(fd, from, oldSize, old))
+        return Result::Failed;
+    const qint64 newSize = from + fresh.size();
+    if (newSize > fileSizeLimit()) {
+        errno = EFBIG;
+        return Result::Failed;
+    }
+    if (!reserve(fd, from, newSize, oldSize, fresh)) {
+        // Gives back what was reserved or written beyond the old end.
+        const int error = errno;
+        if (::ftruncate(fd, off_t(oldSize)) != 0) {
+        }
+        errno = error;
+        return Result::Failed;
+    }
+    // A test's failure of the write comes after its bytes went out, as a
+    // failure part-way would.
+    const bool ok = fresh.writeTo(fd, from) && !injected(Step::Write) &&
+                    (newSize >= oldSize ||
+                     (!injected(Step::Truncate) && ::ftruncate(fd, off_t(newSize)) == 0)) &&
+                    !injected(Step::Sync) && ::fsync(fd) == 0;
+    if (ok)
+        return Result::Written;
+    // What the file system let through after all: put the old bytes back.
+    const int error = errno;
+    if (old.writeTo(fd, from) && ::ftruncate(fd, off_t(oldSize)) == 0)
+        (void)::fsync(fd);
+    errno = error;
+    return Result::Failed;
+}
+
+bool namesOf(int fd, QByteArray& names)
+{
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        const ssize_t size = ::flistxattr(fd, nullptr, 0);
+        if (size < 0)
+            return false;
+        names.resize(size);
+        const ssize_t n = ::flistxattr(fd, names.data(), size_t(names.size()));
+        if (n >= 0) {
+            names.truncate(n);
+            return true;
+        }
+        if (errno != ERANGE)
+            return false;
+    }
+    return false;
+}
+
+bool valueOf(int fd, const char* name, QByteArray& value)
+{
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        const ssize_t size = ::fgetxattr(fd, name, nullptr, 0);
+        if (size < 0)
+            return false;
+        value.resize(size);
+        const ssize_t n = ::fgetxattr(fd, name, value.data(), size_t(value.size()));
+        if (n >= 0) {
+            value.truncate(n);
+            return true;
+        }
+        if (errno != ERANGE)
+            return false;
+    }
+    return false;
+}
+
+// Gives the replacement the old file's extended attributes (ACLs among
+// them) and drops those it has but the old one has not (an inherited default
+// ACL). False when one cannot be carried: the file is then rewritten in
+// place instead.
+bool carryAttributes(int from, int to)
+{
+    QByteArray theirs;
+    QByteArray mine;
+    if (!namesOf(from, theirs) || !namesOf(to, mine))
+        return errno == ENOTSUP && theirs.isEmpty();
+    const auto list = [](const QByteArray& names) {
+        QList<QByteArray> out = names.split('\0');
+        out.removeAll(QByteArray());
+        return out;
+    };
+    const QList<QByteArray> wanted = list(theirs);
+    for (const QByteArray& name : wanted) {
+        QByteArray value;
+        QByteArray present;
+        if (!valueOf(from, name.constData(), value))
+            return false;
+        if (valueOf(to, name.constData(), present) && present == value)
+            continue;
+        if (::fsetxattr(to, name.constData(), value.constData(), size_t(value.size()), 0) != 0)
+            return false;
+    }
+    for (const QByteArray& name : list(mine)) {
+        if (!wanted.contains(name) && ::fremovexattr(to, name.constData()) != 0)
+            return false;
+    }
+    return true;
+}
+
+enum class Replaced { Yes, Failed, NotHere, Retry };
 
 // The new content in a temporary file beside the target, renamed over it.
-// NotHere: the folder takes no new file, or the replacement could not be
-// given the old file's owner; nothing was changed.
-Replaced replace(const QByteArray& target, const struct stat* existing,
+// NotHere: the folder takes no new file, the replacement could not be given
+// what the old file was, or the disk has no room for a second copy; nothing
+// was changed.
+Replaced replace(const QByteArray& target, int file, const struct stat* existing,
                  const SafeFileWriter::Producer& produce)
 {
+    using Step = SafeFileWriter::Step;
     const QByteArray stem = SafeFileWriter::TemporaryStem(target);
     QByteArray temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    Fd fd;
+    for (int attempt = 0; attempt < 100 && fd.get() < 0; ++attempt) {
         temp = stem + QByteArray::number(QRandomGenerator::global()->generate(), 16) + ".tmp";
-        fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
+        if (injected(Step::Temporary))
+            return Replaced::NotHere;
+        fd.reset(::open(temp.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+        if (fd.get() < 0 && errno != EEXIST)
             return Replaced::NotHere;
     }
-    if (fd < 0)
+    if (fd.get() < 0)
         return Replaced::Failed;
+    // Held until the rename: another save's clean-up leaves it alone.
+    (void)::flock(fd.get(), LOCK_EX | LOCK_NB);
+    const auto drop = [&](Replaced result) {
+        struct stat named;
+        struct stat mine;
+        // Only while the name is still this file's.
+        if (::fstat(fd.get(), &mine) == 0 && ::lstat(temp.constData(), &named) == 0 &&
+            sameFile(mine, named))
+            ::unlink(temp.constData());
+        return result;
+    };
 
-    bool ok = true;
     if (existing) {
         struct stat mine;
-        // chown before chmod: a change of owner drops set-id bits.
-        if (::fstat(fd, &mine) != 0 ||
+        // chown before chmod: a change of owner drops set-id bits; the
+        // attributes before chmod: an ACL sets the group bits.
+        if (::fstat(fd.get(), &mine) != 0 ||
             ((mine.st_uid != existing->st_uid || mine.st_gid != existing->st_gid) &&
-             ::fchown(fd, existing->st_uid, existing->st_gid) != 0)) {
-            ::close(fd);
-            ::unlink(temp.constData());
-            return Replaced::NotHere;
-        }
-        ok = ::fchmod(fd, existing->st_mode & 07777) == 0;
+             ::fchown(fd.get(), existing->st_uid, existing->st_gid) != 0) ||
+            !carryAttributes(file, fd.get()) || ::fchmod(fd.get(), existing->st_mode & 07777) != 0)
+            return drop(Replaced::NotHere);
     }
-    BufferedFd out(fd);
-    ok = ok && produce([&](const char* data, qsizetype size) { return out.append(data, size); });
-    ok = ok && out.flush();
+    BufferedFd out(fd.get());
+    const bool written =
+        !injected(Step::TemporaryWrite) &&
+        produce(0, [&](const char* data, qsizetype size) { return out.append(data, size); }) &&
+        out.flush();
     // On disk before the rename, so a crash leaves the old or the new file.
-    ok = ok && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    ok = ok && ::rename(temp.constData(), target.constData()) == 0;
-    if (!ok) {
-        ::unlink(temp.constData());
-        return Replaced::Failed;
+    const bool synced = written && !injected(Step::TemporarySync) && ::fsync(fd.get()) == 0;
+    if (!synced) {
+        // A full disk may still take the content in place of the old one.
+        const bool full = errno == ENOSPC || errno == EDQUOT;
+        return drop(existing && full ? Replaced::NotHere : Replaced::Failed);
     }
+    struct stat named;
+    struct stat mine;
+    // Another save's clean-up took the temporary before it was locked.
+    if (::fstat(fd.get(), &mine) != 0 || ::lstat(temp.constData(), &named) != 0 ||
+        !sameFile(mine, named))
+        return Replaced::Retry;
+    if (injected(Step::Rename) || ::rename(temp.constData(), target.constData()) != 0)
+        return errno == ENOENT ? Replaced::Retry : drop(Replaced::Failed);
+    fd.close();
     syncFolderOf(target);
     return Replaced::Yes;
+}
+
+// The temporaries of saves that were cut short: the stem, up to eight hex
+// digits, ".tmp".
+bool isTemporaryName(const QByteArray& entry, const QByteArray& stem)
+{
+    if (!entry.startsWith(stem) || !entry.endsWith(".tmp"))
+        return false;
+    const QByteArray hex = entry.mid(stem.size(), entry.size() - stem.size() - 4);
+    return !hex.isEmpty() && hex.size() <= 8 && std::all_of(hex.begin(), hex.end(), [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+    });
 }
 
 } // namespace
@@ -185,21 +458,56 @@ QByteArray SafeFileWriter::TemporaryStem(const QByteArray& target)
     return target.left(slash + 1) + '.' + target.mid(slash + 1).left(100) + '.';
 }
 
-bool SafeFileWriter::write(const QByteArray& target, const struct stat* existing,
-                           const Producer& produce)
+void SafeFileWriter::RemoveStaleTemporaries(const QByteArray& target)
+{
+    const QByteArray stemPath = TemporaryStem(target);
+    const qsizetype slash = stemPath.lastIndexOf('/');
+    const QByteArray prefix = stemPath.left(slash + 1);
+    const QByteArray stem = stemPath.mid(slash + 1);
+    DIR* dir = ::opendir(folderOf(target).constData());
+    if (!dir)
+        return;
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (!isTemporaryName(name, stem))
+            continue;
+        const QByteArray path = prefix + name;
+        const Fd fd(::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        struct stat held;
+        struct stat named;
+        // A running save holds its temporary locked.
+        if (fd.get() < 0 || ::fstat(fd.get(), &held) != 0 || !S_ISREG(held.st_mode) ||
+            ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
+            continue;
+        if (::lstat(path.constData(), &named) == 0 && sameFile(held, named))
+            ::unlink(path.constData());
+    }
+    ::closedir(dir);
+}
+
+SafeFileWriter::Result SafeFileWriter::write(const QByteArray& target, int file,
+                                             const struct stat* existing, qint64 unchanged,
+                                             const Producer& produce)
 {
     // A replacement would cut the file off from its other names.
     if (!existing || existing->st_nlink <= 1) {
-        switch (replace(target, existing, produce)) {
+        switch (replace(target, file, existing, produce)) {
         case Replaced::Yes:
-            return true;
+            return Result::Written;
         case Replaced::Failed:
-            return false;
+            return Result::Failed;
+        case Replaced::Retry:
+            return Result::Retry;
         case Replaced::NotHere:
             if (!existing)
-                return false;
+                return Result::Failed;
             break;
         }
     }
-    return writeInPlace(target, produce);
+    return writeInPlace(file, qint64(existing->st_size), unchanged, produce);
+}
+
+void SafeFileWriter::SetFaultForTesting(std::function<int(Step)> fault)
+{
+    faultHook() = std::move(fault);
 }

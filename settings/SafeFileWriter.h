@@ -7,30 +7,63 @@
 
 #include <sys/stat.h>
 
-// Puts the new content of a file on disk. Where the folder takes a new file
-// and the replacement keeps what the old file was (its owner, group and
-// mode, its other hard links), the content goes to a temporary file beside
-// it that atomically replaces the old one, so a crash leaves the old or the
-// new file (and perhaps the temporary, which the next save removes).
-// Otherwise (a writable file in a folder the user cannot write, another
-// owner, several links) the file itself is rewritten: one write of the whole
-// content where it is small, then a sync.
+// Puts the new content of a file on disk so that a failure leaves the old
+// content byte for byte. Where the folder takes a new file and the
+// replacement keeps what the old file was (its owner, group, mode, extended
+// attributes and ACLs, its other hard links), the content goes to a locked
+// temporary file beside it that atomically replaces the old one, so a crash
+// leaves the old or the new file (and perhaps the temporary, which a later
+// save removes). Otherwise (a writable file in a folder the user cannot
+// write, another owner, several links, attributes that cannot be carried)
+// the file itself is rewritten: the whole new content is staged first, the
+// space it needs reserved, and only then the old bytes overwritten.
 class SafeFileWriter
 {
 public:
     using Sink = std::function<bool(const char* data, qsizetype size)>;
-    // Hands the whole new content to the sink, in order; false on failure.
-    using Producer = std::function<bool(const Sink& sink)>;
+    // Hands the new content from offset `from` on to the sink, in order; the
+    // old content's first `from` bytes stay as they are. False on failure.
+    using Producer = std::function<bool(qint64 from, const Sink& sink)>;
 
-    // target: a native path, symbolic links already resolved; existing: the
-    // file's status, or nullptr when there is no file yet.
-    static bool write(const QByteArray& target, const struct stat* existing,
-                      const Producer& produce);
+    enum class Result {
+        Written,
+        Failed, // the old content stands
+        Retry,  // nothing changed, but the file must be locked and read again
+    };
+
+    // target: a native path, symbolic links already resolved. file: the
+    // target open for reading and writing and locked by the caller, with its
+    // status in `existing`; -1 and nullptr when there is no file yet.
+    // unchanged: how many leading bytes the new content shares with the old.
+    static Result write(const QByteArray& target, int file, const struct stat* existing,
+                        qint64 unchanged, const Producer& produce);
 
     // The temporaries' names: TemporaryStem(target) + hex digits + ".tmp".
     static QByteArray TemporaryStem(const QByteArray& target);
+    // Removes the temporaries of saves that were cut short; a temporary that
+    // a running save holds is locked and stays.
+    static void RemoveStaleTemporaries(const QByteArray& target);
 
-    // Content up to this size is held in memory for a rewrite in place;
-    // more goes through a temporary file elsewhere.
+    // Content up to this size is staged in memory for a rewrite in place;
+    // more goes to an anonymous file.
     static constexpr qsizetype InMemoryLimit = 4 * 1024 * 1024;
+
+    // The steps a save can fail at, for tests.
+    enum class Step {
+        // Replacing: making, writing and syncing the temporary, the rename.
+        Temporary,
+        TemporaryWrite,
+        TemporarySync,
+        Rename,
+        // In place: staging the new content, reserving its space, writing
+        // it, cutting the file to its new length and the sync.
+        Stage,
+        Reserve,
+        Write,
+        Truncate,
+        Sync,
+    };
+    // Tests only: the hook returns an errno that the step meets in place of
+    // doing its work, or 0. An empty hook removes it.
+    static void SetFaultForTesting(std::function<int(Step)> fault);
 };

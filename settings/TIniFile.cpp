@@ -4,6 +4,7 @@
 #include "settings/IniInteger.h"
 #include "settings/SafeFileWriter.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 
 #include <algorithm>
@@ -11,8 +12,8 @@
 #include <functional>
 #include <utility>
 
-#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -57,6 +58,41 @@ QByteArray trimmedName(const QByteArray& name)
     while (e > b && isBlank(n[e - 1]))
         --e;
     return n.mid(b, e - b);
+}
+
+// One pair of matching quotes around a value does not belong to it.
+QByteArray unquoted(QByteArray value)
+{
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+        value.back() == value.front())
+        return value.mid(1, value.size() - 2);
+    return value;
+}
+
+// How long a save or a read waits for another program's save.
+constexpr int LockWaitMs = 5000;
+
+// Waits a while for a lock another save holds. A file system without locks
+// leaves the file unlocked; false when the lock stayed taken.
+bool lockFile(int fd, int operation)
+{
+    const QDeadlineTimer deadline(LockWaitMs);
+    for (;;) {
+        if (::flock(fd, operation | LOCK_NB) == 0)
+            return true;
+        if (errno == EINTR)
+            continue;
+        if (errno != EWOULDBLOCK)
+            return errno == ENOLCK || errno == EINVAL || errno == EOPNOTSUPP || errno == ENOSYS;
+        if (deadline.hasExpired())
+            return false;
+        ::usleep(1000);
+    }
+}
+
+bool sameFile(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 // Up to and including the last "/"; empty for a bare file name.
@@ -158,43 +194,19 @@ bool copyRange(int fd, qint64 from, qint64 to, const SafeFileWriter::Sink& sink)
     return true;
 }
 
-// The temporaries of saves that were cut short: the stem, up to eight hex
-// digits, ".tmp".
-bool isStaleTemporary(const QByteArray& entry, const QByteArray& stem)
-{
-    if (!entry.startsWith(stem) || !entry.endsWith(".tmp"))
-        return false;
-    const QByteArray hex = entry.mid(stem.size(), entry.size() - stem.size() - 4);
-    return !hex.isEmpty() && hex.size() <= 8 && std::all_of(hex.begin(), hex.end(), [](char c) {
-        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
-    });
-}
-
-void removeStaleTemporaries(const QByteArray& target)
-{
-    const QByteArray stemPath = SafeFileWriter::TemporaryStem(target);
-    const QByteArray stem = stemPath.mid(stemPath.lastIndexOf('/') + 1);
-    DIR* dir = ::opendir(folderOf(target).constData());
-    if (!dir)
-        return;
-    while (const dirent* entry = ::readdir(dir)) {
-        const QByteArray name(entry->d_name);
-        if (!isStaleTemporary(name, stem))
-            continue;
-        const QByteArray path = folderPrefix(target) + name;
-        struct stat st;
-        if (::lstat(path.constData(), &st) == 0 && S_ISREG(st.st_mode))
-            ::unlink(path.constData());
-    }
-    ::closedir(dir);
-}
-
 } // namespace
 
-TIniFile::TIniFile(QString path) : m_path(std::move(path)) {}
+TIniFile::TIniFile(QString path) : m_path(std::move(path)), m_nativePath(QFile::encodeName(m_path))
+{}
+
+TIniFile::TIniFile(QByteArray nativePath)
+    : m_path(QFile::decodeName(nativePath)), m_nativePath(std::move(nativePath))
+{}
 
 TIniFile::~TIniFile()
 {
+    if (m_failed)
+        return;
     try {
         UpdateFile();
     } catch (...) {
@@ -204,7 +216,7 @@ TIniFile::~TIniFile()
 
 QByteArray TIniFile::StoredValue(const QByteArray& value)
 {
-    return trimmedName(value).left(MaxValueLength);
+    return unquoted(trimmedName(value).left(MaxValueLength));
 }
 
 std::vector<std::optional<QByteArray>>
@@ -226,9 +238,12 @@ TIniFile::ReadStrings(const QByteArray& section, const std::vector<QByteArray>& 
         return values;
 
     struct stat st;
-    const Fd fd(openRegularForReading(QFile::encodeName(m_path), st));
+    const Fd fd(openRegularForReading(m_nativePath, st));
     if (fd.get() < 0)
         return values;
+    // Not while a save rewrites the file in place; after a while, whatever
+    // it holds.
+    lockFile(fd.get(), LOCK_SH);
     // The first line of a key in any section of the name is the key.
     bool inSection = false;
     IniLineScanner scanner([&](const IniLine& line) {
@@ -240,7 +255,7 @@ TIniFile::ReadStrings(const QByteArray& section, const std::vector<QByteArray>& 
             return;
         for (size_t i = 0; i < names.size(); ++i) {
             if (!values[i] && line.isNamed(names[i])) {
-                values[i] = line.value;
+                values[i] = unquoted(line.value);
                 --missing;
             }
         }
@@ -266,6 +281,7 @@ void TIniFile::WriteString(const QByteArray& section, const QByteArray& key,
                            const QByteArray& value)
 {
     ensureWritable(targetPath());
+    m_failed = false;
     Write write{trimmedName(section), trimmedName(key), withoutLineBreaks(value)};
     for (Write& w : m_writes) {
         if (sameName(w.section, write.section) && sameName(w.key, write.key)) {
@@ -285,16 +301,16 @@ void TIniFile::UpdateFile()
 {
     if (m_writes.empty())
         return;
-    const QByteArray target = targetPath();
-    ensureWritable(target);
-    commit(target);
+    m_failed = true;
+    commit();
     m_writes.clear();
+    m_failed = false;
 }
 
 QByteArray TIniFile::targetPath() const
 {
     // A link stays a link: the new content replaces the file it points to.
-    QByteArray path = QFile::encodeName(m_path);
+    QByteArray path = m_nativePath;
     for (int hop = 0; hop < 40; ++hop) {
         struct stat st;
         if (::lstat(path.constData(), &st) != 0 || !S_ISLNK(st.st_mode))
@@ -331,14 +347,38 @@ void TIniFile::ensureWritable(const QByteArray& target) const
         throw EIniFileException(m_path);
 }
 
-void TIniFile::commit(const QByteArray& target)
+void TIniFile::commit()
 {
-    struct stat st;
-    const Fd source(openRegularForReading(target, st));
-    const bool exists = source.get() >= 0;
-    if (!exists && errno != ENOENT)
-        throw EIniFileException(m_path);
+    // A save that replaced the file while this one waited for the lock
+    // leaves a new file at the path: read that one.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QByteArray target = targetPath();
+        ensureWritable(target);
+        const Fd file(::open(target.constData(), O_RDWR | O_CLOEXEC | O_NONBLOCK));
+        struct stat st;
+        if (file.get() < 0) {
+            if (errno != ENOENT)
+                throw EIniFileException(m_path);
+            if (commitTo(target, -1, nullptr))
+                return;
+            continue;
+        }
+        if (::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode) ||
+            !lockFile(file.get(), LOCK_EX) || ::fstat(file.get(), &st) != 0)
+            throw EIniFileException(m_path);
+        struct stat named;
+        if (::stat(target.constData(), &named) != 0 || !sameFile(st, named) ||
+            targetPath() != target)
+            continue;
+        if (commitTo(target, file.get(), &st))
+            return;
+    }
+    throw EIniFileException(m_path);
+}
 
+bool TIniFile::commitTo(const QByteArray& target, int file, const struct stat* existing)
+{
+    const bool exists = file >= 0;
     // Where each write goes: its key's line, else the end of the first
     // section of its name, else a new section at the end of the file.
     struct Place
@@ -368,6 +408,8 @@ void TIniFile::commit(const QByteArray& target)
     }
 
     qint64 size = 0;
+    // Added lines end as the file's lines do; a new file's in CR LF.
+    QByteArray lineBreak = "\r\n";
     bool onlyBom = false;
     bool endsWithLineBreak = false;
     if (exists) {
@@ -402,9 +444,11 @@ void TIniFile::commit(const QByteArray& target)
                 sections[size_t(current)].needsLineBreak = line.next == line.end;
             }
         });
-        if (!scan(source.get(), scanner))
+        if (!scan(file, scanner))
             throw EIniFileException(m_path);
         size = scanner.size();
+        if (!scanner.firstLineBreak().isEmpty())
+            lineBreak = scanner.firstLineBreak();
         onlyBom = scanner.onlyByteOrderMark();
         endsWithLineBreak = scanner.endsWithLineBreak();
     }
@@ -420,34 +464,42 @@ void TIniFile::commit(const QByteArray& target)
         QByteArray lines;
         for (size_t i = 0; i < m_writes.size(); ++i) {
             if (sectionOf[i] == s && places[i].replaceFrom < 0)
-                lines += m_writes[i].key + '=' + m_writes[i].value + "\r\n";
+                lines += m_writes[i].key + '=' + m_writes[i].value + lineBreak;
         }
         if (lines.isEmpty())
             continue;
         if (sections[s].found) {
-            edits.push_back(
-                {sections[s].insertAt, 0, (sections[s].needsLineBreak ? "\r\n" : "") + lines});
+            edits.push_back({sections[s].insertAt, 0,
+                             (sections[s].needsLineBreak ? lineBreak : QByteArray()) + lines});
         } else {
-            edits.push_back(
-                {size, 0,
-                 (atLineStart ? "" : "\r\n") + ('[' + sections[s].name + "]\r\n") + lines});
+            edits.push_back({size, 0,
+                             (atLineStart ? QByteArray() : lineBreak) +
+                                 ('[' + sections[s].name + ']' + lineBreak) + lines});
             atLineStart = true;
         }
     }
     std::stable_sort(edits.begin(), edits.end(),
                      [](const Edit& a, const Edit& b) { return a.at < b.at; });
 
-    const auto produce = [&](const SafeFileWriter::Sink& sink) {
-        qint64 at = 0;
+    // The new content from `from` on, which lies before the first edit.
+    const auto produce = [&](qint64 from, const SafeFileWriter::Sink& sink) {
+        qint64 at = from;
         for (const Edit& e : edits) {
-            if (!copyRange(source.get(), at, e.at, sink) ||
-                !sink(e.insert.constData(), e.insert.size()))
+            if (!copyRange(file, at, e.at, sink) || !sink(e.insert.constData(), e.insert.size()))
                 return false;
             at = e.at + e.remove;
         }
-        return copyRange(source.get(), at, size, sink);
+        return copyRange(file, at, size, sink);
     };
-    if (!SafeFileWriter::write(target, exists ? &st : nullptr, produce))
-        throw EIniFileException(m_path);
-    removeStaleTemporaries(target);
+    const qint64 unchanged = edits.empty() ? size : edits.front().at;
+    switch (SafeFileWriter::write(target, file, existing, unchanged, produce)) {
+    case SafeFileWriter::Result::Written:
+        SafeFileWriter::RemoveStaleTemporaries(target);
+        return true;
+    case SafeFileWriter::Result::Retry:
+        return false;
+    case SafeFileWriter::Result::Failed:
+        break;
+    }
+    throw EIniFileException(m_path);
 }

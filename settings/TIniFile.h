@@ -9,12 +9,20 @@
 #include <optional>
 #include <vector>
 
+#include <sys/stat.h>
+
 // An INI file over a path. Names match without regard to ASCII case and
-// blanks around them; values are raw bytes. The file is read as a stream,
-// so its size costs time but no memory. Writes are collected here and
-// committed as a whole by UpdateFile() or the destructor (see SafeFileWriter
-// for how the new content replaces the old); every other line of the file
-// stays byte for byte as it was.
+// blanks around them; values are raw bytes, and one pair of matching quotes
+// around a value is not part of it. The file is read as a stream, so its
+// size costs time but no memory. Writes are collected here and committed as
+// a whole by UpdateFile() or the destructor (see SafeFileWriter for how the
+// new content replaces the old); every other line of the file stays byte for
+// byte as it was, and added lines end as the file's first line does.
+//
+// A commit holds an exclusive lock on the file from reading the old content
+// to its last byte written, and a read a shared one, so several programs
+// saving one file each leave their whole content and a reader never sees a
+// half-written file.
 //
 // Section and key names must not hold "]" or "="; line breaks are dropped
 // from names and values alike, so a key always stays on one line.
@@ -22,6 +30,9 @@ class TIniFile
 {
 public:
     explicit TIniFile(QString path);
+    // A path in the file system's own bytes, which need not be valid in the
+    // locale's encoding.
+    explicit TIniFile(QByteArray nativePath);
     ~TIniFile();
 
     TIniFile(const TIniFile&) = delete;
@@ -43,13 +54,15 @@ public:
     void WriteInteger(const QByteArray& section, const QByteArray& key, qint32 value);
 
     // Commits the collected writes; throws EIniFileException on failure.
+    // Once a commit has failed, the destructor leaves the file alone: the
+    // caller has been told it was not written.
     void UpdateFile();
 
     static constexpr qsizetype MaxValueLength = IniLineScanner::MaxValueLength;
 
 private:
-    // What a value reads back as once written: without line breaks and the
-    // blanks around it, cut to MaxValueLength.
+    // What a value reads back as once written: without line breaks, the
+    // blanks around it and a pair of matching quotes, cut to MaxValueLength.
     static QByteArray StoredValue(const QByteArray& value);
 
     struct Write
@@ -62,8 +75,12 @@ private:
     // Native paths: the file a write lands in, after any symbolic links.
     QByteArray targetPath() const;
     void ensureWritable(const QByteArray& target) const;
-    void commit(const QByteArray& target);
+    void commit();
+    // false: the file changed under the lock's wait; read it again.
+    bool commitTo(const QByteArray& target, int file, const struct stat* existing);
 
     QString m_path;
+    QByteArray m_nativePath;
     std::vector<Write> m_writes;
+    bool m_failed = false;
 };

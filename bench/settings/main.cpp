@@ -1,7 +1,9 @@
 // Reads and saves a settings file whose keys stand at the end of a large
 // sparse file, each operation in a child process of its own, and prints the
 // wall time and the child's peak RSS next to the same operation on a small
-// file. Usage: settings_bench [folder] [MiB ...] (default: /tmp, 1 64 1024).
+// file. Usage: settings_bench [--in-place] [folder] [MiB ...] (default: /tmp,
+// 1 64 1024). --in-place gives the file a second hard link, so each save
+// rewrites it in place rather than replacing it.
 
 #include "settings/TIniFile.h"
 
@@ -81,19 +83,30 @@ bool saveKeys(const QString& path)
 
 int main(int argc, char** argv)
 {
-    const QString folder = QString::fromLocal8Bit(argc > 1 ? argv[1] : "/tmp");
+    int first = 1;
+    const bool inPlace = argc > 1 && QByteArray(argv[1]) == "--in-place";
+    if (inPlace)
+        ++first;
+    const QString folder = QString::fromLocal8Bit(argc > first ? argv[first] : "/tmp");
     std::vector<qint64> sizes;
-    for (int i = 2; i < argc; ++i)
+    for (int i = first + 1; i < argc; ++i)
         sizes.push_back(QByteArray(argv[i]).toLongLong());
     if (sizes.empty())
         sizes = {1, 64, 1024};
     const QString path = folder + QStringLiteral("/settings_bench.INI");
+    const QString twin = folder + QStringLiteral("/settings_bench.twin.INI");
 
     std::printf("| file | read: time | read: peak RSS | save: time | save: peak RSS |\n");
     std::printf("|---|---|---|---|---|\n");
     sizes.insert(sizes.begin(), 0);
     for (const qint64 mib : sizes) {
         makeFile(path, mib << 20);
+        QFile::remove(twin);
+        if (inPlace &&
+            ::link(QFile::encodeName(path).constData(), QFile::encodeName(twin).constData()) != 0) {
+            std::perror("settings_bench: cannot link the file");
+            return 1;
+        }
         const Result read = measure([&] { return readKeys(path); });
         const Result saved = measure([&] { return saveKeys(path); });
         const qint64 size = QFile(path).size();
@@ -105,5 +118,6 @@ int main(int argc, char** argv)
         std::fflush(stdout);
     }
     QFile::remove(path);
+    QFile::remove(twin);
     return 0;
 }

@@ -1,8 +1,10 @@
 #include "settings/TIniFile.h"
 #include "tests/QtPrinters.h"
+#include "tests/reliability/Generation.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -11,31 +13,25 @@
 
 #include <csignal>
 #include <cstdio>
+#include <ostream>
+
+#include <unistd.h>
 
 namespace {
 
-// The generation whose complete content the file holds, or -1 when the
-// keys do not all belong to one generation.
+// The generation whose keys the file holds, or -1 when the keys do not all
+// belong to one generation.
 qint32 generationOf(const QString& path)
 {
     TIniFile ini(path);
     const qint32 g = ini.ReadInteger("SETTINGS", "WINDOW TOP", -1);
     if (g < 0)
         return -1;
-    const QByteArray flag = g % 2 ? "YES" : "NO";
-    const bool whole =
-        ini.ReadInteger("SETTINGS", "WINDOW LEFT", -2) == g &&
-        ini.ReadString("SETTINGS", "START RUNNING", "") == flag &&
-        ini.ReadString("SETTINGS", "START MINIMIZED", "") == flag &&
-        ini.ReadString("SETTINGS", "COUNT DOWN", "") == flag &&
-        ini.ReadString("SETTINGS", "CLOCK MODE", "") == flag &&
-        ini.ReadString("SETTINGS", "START TIME", "") == QByteArray::number(g) &&
-        ini.ReadString("SETTINGS", "USE WAV FILE", "") == flag &&
-        ini.ReadString("SETTINGS", "WAV FILE", "") ==
-            "/gen-" + QByteArray::number(g) + '-' +
-                QByteArray(1500 + g % 500, 'x')
-                    .left(TIniFile::MaxValueLength - 6 - QByteArray::number(g).size());
-    return whole ? g : -1;
+    for (const auto& [key, value] : generationKeys(g)) {
+        if (ini.ReadString("SETTINGS", key, "") != value.left(TIniFile::MaxValueLength))
+            return -1;
+    }
+    return g;
 }
 
 // The kill moments come from a seeded generator; VORNIC_KILL_SEED replays a
@@ -52,8 +48,28 @@ quint32 killSeed()
     return seed;
 }
 
-TEST(KillWhileSaving, TheFileIsAlwaysTheOldOrTheNewCompleteContent)
+struct Layout
 {
+    const char* name;
+    // A second hard link makes each save rewrite the file in place.
+    bool hardLink;
+};
+
+void PrintTo(const Layout& l, std::ostream* os)
+{
+    *os << l.name;
+}
+
+class KillWhileSaving : public ::testing::TestWithParam<Layout>
+{
+};
+
+// Replaced, the file is always the old or the new whole content. In place a
+// kill may leave, after the new content, the end of an old longer one; the
+// keys are still one save's.
+TEST_P(KillWhileSaving, TheKeysAreAlwaysTheOldOrTheNewSaves)
+{
+    const bool inPlace = GetParam().hardLink;
     const quint32 seed = killSeed();
     std::printf("kill seed: %u (replay with VORNIC_KILL_SEED=%u)\n", seed, seed);
     std::fflush(stdout);
@@ -61,7 +77,17 @@ TEST(KillWhileSaving, TheFileIsAlwaysTheOldOrTheNewCompleteContent)
     QRandomGenerator random(seed);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("vornic.INI"));
+    const QString twin = dir.filePath(QStringLiteral("twin.INI"));
     qint32 last = 0;
+    int leftovers = 0;
+    if (inPlace) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(generationFile(0));
+        file.close();
+        ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(twin).constData()),
+                  0);
+    }
     for (int kill = 0; kill < 200; ++kill) {
         QProcess saver;
         saver.start(QStringLiteral(VORNIC_SETTINGS_SAVER), {path, QString::number(last)});
@@ -87,6 +113,13 @@ TEST(KillWhileSaving, TheFileIsAlwaysTheOldOrTheNewCompleteContent)
         }
         EXPECT_GE(g, reported) << kill;
         EXPECT_LE(g, reported + 1) << kill;
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray content = file.readAll();
+        if (!inPlace)
+            EXPECT_EQ(content, generationFile(g)) << kill;
+        else if (content != generationFile(g))
+            ++leftovers;
         last = g;
     }
     // A kill inside a save may leave its temporary; the next save clears
@@ -101,10 +134,17 @@ TEST(KillWhileSaving, TheFileIsAlwaysTheOldOrTheNewCompleteContent)
         ini.WriteString("SETTINGS", "START TIME", "1");
         ini.UpdateFile();
     }
-    EXPECT_EQ(entries(), QStringList(QStringLiteral("vornic.INI")));
-    std::printf("kills survived: 200, last generation: %d, temporaries left before the "
-                "next save: %lld\n",
-                last, static_cast<long long>(left));
+    QStringList expected = {QStringLiteral("vornic.INI")};
+    if (inPlace)
+        expected.prepend(QStringLiteral("twin.INI"));
+    EXPECT_EQ(entries(), expected);
+    std::printf("%s: kills survived: 200, last generation: %d, temporaries left before the "
+                "next save: %lld, kills that left more than the keys: %d\n",
+                GetParam().name, last, static_cast<long long>(left - (inPlace ? 1 : 0)), leftovers);
 }
+
+INSTANTIATE_TEST_SUITE_P(Paths, KillWhileSaving,
+                         ::testing::Values(Layout{"Replaced", false}, Layout{"InPlace", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -1,31 +1,25 @@
 // Saves a settings file over and over, each save a complete generation of
-// all nine keys, until it is killed. Prints each committed generation.
+// all nine keys, until it is killed or has made the number of saves given.
+// Prints each committed generation.
+//
+//     settings_saver <path> <last generation> [saves]
 
 #include "settings/TIniFile.h"
+#include "tests/reliability/Generation.h"
 
 #include <QByteArray>
 #include <QString>
 
 #include <cstdio>
+#include <exception>
 
 namespace {
 
 void save(const QString& path, qint32 generation)
 {
-    const QByteArray g = QByteArray::number(generation);
-    const QByteArray flag = generation % 2 ? "YES" : "NO";
     TIniFile ini(path);
-    ini.WriteInteger("SETTINGS", "WINDOW TOP", generation);
-    ini.WriteInteger("SETTINGS", "WINDOW LEFT", generation);
-    ini.WriteString("SETTINGS", "START RUNNING", flag);
-    ini.WriteString("SETTINGS", "START MINIMIZED", flag);
-    ini.WriteString("SETTINGS", "COUNT DOWN", flag);
-    ini.WriteString("SETTINGS", "CLOCK MODE", flag);
-    ini.WriteString("SETTINGS", "START TIME", g);
-    ini.WriteString("SETTINGS", "USE WAV FILE", flag);
-    // A long value makes each write take long enough to be cut by a kill.
-    ini.WriteString("SETTINGS", "WAV FILE",
-                    "/gen-" + g + '-' + QByteArray(1500 + generation % 500, 'x'));
+    for (const auto& [key, value] : generationKeys(generation))
+        ini.WriteString("SETTINGS", key, value);
     ini.UpdateFile();
 }
 
@@ -37,9 +31,16 @@ int main(int argc, char** argv)
         return 2;
     const QString path = QString::fromLocal8Bit(argv[1]);
     qint32 generation = QByteArray(argv[2]).toInt();
-    for (;;) {
-        save(path, ++generation);
+    const qint64 saves = argc > 3 ? QByteArray(argv[3]).toLongLong() : -1;
+    for (qint64 done = 0; saves < 0 || done < saves; ++done) {
+        try {
+            save(path, ++generation);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "%s\n", e.what());
+            return 1;
+        }
         std::printf("%d\n", generation);
         std::fflush(stdout);
     }
+    return 0;
 }

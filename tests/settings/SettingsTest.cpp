@@ -96,10 +96,23 @@ struct BoolCase
 TEST_F(SettingsTest, CheckBoxesUncheckOnlyOnUpperCaseNo)
 {
     const BoolCase cases[] = {
-        {"NO", Box::Unchecked},    {"  NO  ", Box::Unchecked}, {"YES", Box::Checked},
-        {"no", Box::Checked},      {"No", Box::Checked},       {"", Box::Checked},
-        {"maybe", Box::Checked},   {"NO\0"s, Box::Checked},    {"NO NO", Box::Checked},
-        {"ERROR", Box::Unchanged}, {"error", Box::Checked},    {std::nullopt, Box::Unchanged},
+        {"NO", Box::Unchecked},
+        {"  NO  ", Box::Unchecked},
+        {"YES", Box::Checked},
+        {"no", Box::Checked},
+        {"No", Box::Checked},
+        {"", Box::Checked},
+        {"maybe", Box::Checked},
+        {"NO\0"s, Box::Checked},
+        {"NO NO", Box::Checked},
+        {"ERROR", Box::Unchanged},
+        {"error", Box::Checked},
+        {std::nullopt, Box::Unchanged},
+        // A value in matching quotes reads without them.
+        {"\"NO\"", Box::Unchecked},
+        {"'NO'", Box::Unchecked},
+        {"\"NO'", Box::Checked},
+        {"\"ERROR\"", Box::Unchanged},
     };
     start();
     const struct
@@ -194,6 +207,9 @@ TEST_F(SettingsTest, StartTimeIsMinutesTimesSixtyWrapping)
         {"71582789", 44},
         {"$FFFFFFFF", -60},
         {"2147483648", 1800},
+        {"\"45\"", 2700},
+        {"'45'", 2700},
+        {"\"45", 1800},
     };
     start();
     for (const StartTimeCase& c : cases) {

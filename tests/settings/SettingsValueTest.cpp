@@ -96,9 +96,12 @@ TEST_F(SettingsValueTest, StartMinutesOnlyFromAWholeNumber)
         std::optional<QByteArray> text;
         std::optional<qint32> minutes;
     } const rows[] = {
-        {std::nullopt, std::nullopt},       {QByteArray(""), std::nullopt},
-        {QByteArray("30"), 30},             {QByteArray("-5"), -5},
-        {QByteArray("$10"), 16},            {QByteArray("30 min"), std::nullopt},
+        {std::nullopt, std::nullopt},
+        {QByteArray(""), std::nullopt},
+        {QByteArray("30"), 30},
+        {QByteArray("-5"), -5},
+        {QByteArray("$10"), 16},
+        {QByteArray("30 min"), std::nullopt},
         {QByteArray("2147483648"), std::nullopt},
     };
     for (const Row& row : rows) {

@@ -7,10 +7,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <functional>
 #include <ostream>
@@ -18,9 +21,12 @@
 
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
@@ -216,6 +222,99 @@ TEST_F(IniCommitTest, SaveRemovesItsOwnStaleTemporariesAndNothingElse)
     entries.sort();
     EXPECT_EQ(entries, expected);
     EXPECT_EQ(readBytes(path(QStringLiteral("vornic.INI.bak"))), "mine");
+}
+
+TEST_F(IniCommitTest, StaleTemporaryThatASaveHoldsStays)
+{
+    writeBytes(path(), "[S]\r\nK=old\r\n");
+    // Another program's save, busy writing its temporary, holds it locked.
+    const QString live = path(QStringLiteral(".vornic.INI.5eed.tmp"));
+    const QString stale = path(QStringLiteral(".vornic.INI.dead.tmp"));
+    writeBytes(live, "[S]\r\nK=half");
+    writeBytes(stale, "[S]\r\nK=half");
+    const int held = ::open(QFile::encodeName(live).constData(), O_RDWR);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+
+    save(path(), "new");
+
+    EXPECT_TRUE(QFileInfo::exists(live));
+    EXPECT_FALSE(QFileInfo::exists(stale));
+    ::close(held);
+    save(path(), "newer");
+    EXPECT_EQ(folderEntries(), QStringList(QStringLiteral("vornic.INI")));
+}
+
+TEST_F(IniCommitTest, LargeFileInPlaceNeedsNoTemporaryFolder)
+{
+    // The key first, then more than the writer stages in memory.
+    const QByteArray tail = "; " + QByteArray(SafeFileWriter::InMemoryLimit + 1, 'p') + "\r\n";
+    writeBytes(path(), "[S]\r\nK=old\r\n" + tail);
+    const QString twin = path(QStringLiteral("twin.INI"));
+    ASSERT_EQ(::link(QFile::encodeName(path()).constData(), QFile::encodeName(twin).constData()),
+              0);
+    const QByteArray before = qgetenv("TMPDIR");
+    // A file where the temporary folder should be: nothing can be made there.
+    writeBytes(path(QStringLiteral("not a folder")), "x");
+    qputenv("TMPDIR", QFile::encodeName(path(QStringLiteral("not a folder"))));
+    EXPECT_NO_THROW(save(path(), "new"));
+    if (before.isNull())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", before);
+    EXPECT_EQ(readBytes(twin), "[S]\r\nK=new\r\n" + tail);
+}
+
+// What `getfacl` lists for a file, without its name.
+QByteArray aclOf(const QString& file)
+{
+    QProcess getfacl;
+    getfacl.start(QStringLiteral("getfacl"),
+                  {QStringLiteral("--omit-header"), QStringLiteral("--numeric"), file});
+    getfacl.waitForFinished(10000);
+    return getfacl.readAllStandardOutput();
+}
+
+TEST_F(IniCommitTest, KeepsAclsAndExtendedAttributes)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("setfacl")).isEmpty())
+        GTEST_SKIP() << "needs setfacl (Debian's acl package)";
+    writeBytes(path(), "[S]\r\nK=old\r\n");
+    const QByteArray native = QFile::encodeName(path());
+    // A second user whom the ACL lets write, and an attribute of the user's.
+    if (QProcess::execute(QStringLiteral("setfacl"),
+                          {QStringLiteral("-m"), QStringLiteral("u:65534:rw"), path()}) != 0 ||
+        ::setxattr(native.constData(), "user.vornic.note", "kept", 4, 0) != 0)
+        GTEST_SKIP() << "this file system keeps no ACLs or user attributes";
+    const QByteArray acl = aclOf(path());
+    ASSERT_TRUE(acl.contains("user:65534:rw-")) << acl.constData();
+    const mode_t bits = mode(path());
+
+    save(path(), "new");
+
+    EXPECT_EQ(readBytes(path()), "[S]\r\nK=new\r\n");
+    EXPECT_EQ(aclOf(path()), acl);
+    EXPECT_EQ(mode(path()), bits);
+    char value[16] = {};
+    EXPECT_EQ(::getxattr(native.constData(), "user.vornic.note", value, sizeof value), 4);
+    EXPECT_STREQ(value, "kept");
+}
+
+TEST_F(IniCommitTest, DropsADefaultAclTheOldFileDidNotHave)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("setfacl")).isEmpty())
+        GTEST_SKIP() << "needs setfacl (Debian's acl package)";
+    writeBytes(path(), "[S]\r\nK=old\r\n");
+    const QByteArray acl = aclOf(path());
+    // A new file in the folder would inherit this.
+    if (QProcess::execute(QStringLiteral("setfacl"),
+                          {QStringLiteral("-d"), QStringLiteral("-m"),
+                           QStringLiteral("u:65534:rwx"), m_dir.path()}) != 0)
+        GTEST_SKIP() << "this file system keeps no ACLs";
+
+    save(path(), "new");
+
+    EXPECT_EQ(aclOf(path()), acl);
 }
 
 TEST_F(IniCommitTest, KeepsPermissionBits)
@@ -420,19 +519,195 @@ TEST_F(IniCommitTest, FailedCommitThrowsAndKeepsTheOldFile)
     const QByteArray old("; hand written\r\n[S]\r\nK=old\r\n");
     writeBytes(path(), old);
     {
-        const FileSizeLimit limit(4096);
         TIniFile ini(path());
         ini.WriteString("S", "K", QByteArray(8192, 'v'));
-        try {
-            ini.UpdateFile();
-            FAIL() << "no exception";
-        } catch (const EIniFileException& e) {
-            EXPECT_EQ(std::string(e.what()), "Unable to write to " + path().toStdString());
+        {
+            const FileSizeLimit limit(4096);
+            try {
+                ini.UpdateFile();
+                FAIL() << "no exception";
+            } catch (const EIniFileException& e) {
+                EXPECT_EQ(std::string(e.what()), "Unable to write to " + path().toStdString());
+            }
         }
-        // The destructor tries again, fails the same way and stays quiet.
+        // The caller was told the file was not written: the destructor must
+        // not write it after all, although it now could.
     }
     EXPECT_EQ(readBytes(path()), old);
     EXPECT_EQ(folderEntries(), QStringList(QStringLiteral("vornic.INI")));
+}
+
+// Failures injected at each step of a save ---------------------------------------
+
+class FaultAt
+{
+public:
+    FaultAt(SafeFileWriter::Step step, int error)
+    {
+        SafeFileWriter::SetFaultForTesting(
+            [step, error](SafeFileWriter::Step at) { return at == step ? error : 0; });
+    }
+    ~FaultAt() { SafeFileWriter::SetFaultForTesting({}); }
+    FaultAt(const FaultAt&) = delete;
+    FaultAt& operator=(const FaultAt&) = delete;
+};
+
+struct FaultCase
+{
+    const char* name;
+    bool inPlace;
+    SafeFileWriter::Step step;
+};
+
+void PrintTo(const FaultCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+using Step = SafeFileWriter::Step;
+const FaultCase faultCases[] = {
+    {"ReplaceTemporary", false, Step::Temporary},
+    {"ReplaceTemporaryWrite", false, Step::TemporaryWrite},
+    {"ReplaceTemporarySync", false, Step::TemporarySync},
+    {"ReplaceRename", false, Step::Rename},
+    {"InPlaceStage", true, Step::Stage},
+    {"InPlaceReserve", true, Step::Reserve},
+    {"InPlaceWrite", true, Step::Write},
+    {"InPlaceTruncate", true, Step::Truncate},
+    {"InPlaceSync", true, Step::Sync},
+};
+
+class IniFaultTest : public IniCommitTest, public ::testing::WithParamInterface<FaultCase>
+{
+};
+
+// The error reaches the caller exactly when the new content is not on disk,
+// and then the file is byte for byte what it was. A full disk while
+// replacing still leaves room to rewrite in place.
+TEST_P(IniFaultTest, ErrorExactlyWhenTheOldFileStands)
+{
+    const FaultCase& c = GetParam();
+    const QByteArray head = "; mine\r\n[S]\r\nK=";
+    const QByteArray tail = "\r\n[T]\r\nX=1\r\n";
+    const QByteArray old = head + QByteArray(3000, 'o') + tail;
+    for (const int error : {ENOSPC, EDQUOT, EFBIG}) {
+        for (const qsizetype length : {qsizetype(6000), qsizetype(10)}) {
+            SCOPED_TRACE(testing::Message() << "errno " << error << ", new length " << length);
+            const QString twin = path(QStringLiteral("twin.INI"));
+            QFile::remove(twin);
+            writeBytes(path(), old);
+            if (c.inPlace) {
+                ASSERT_EQ(::link(QFile::encodeName(path()).constData(),
+                                 QFile::encodeName(twin).constData()),
+                          0);
+            }
+            const QByteArray value(length, 'n');
+            bool threw = false;
+            {
+                const FaultAt fault(c.step, error);
+                TIniFile ini(path());
+                ini.WriteString("S", "K", value);
+                try {
+                    ini.UpdateFile();
+                } catch (const EIniFileException&) {
+                    threw = true;
+                }
+            }
+            const bool full = error == ENOSPC || error == EDQUOT;
+            const bool shrinks = length < 3000;
+            const bool expectThrow =
+                c.inPlace ? c.step != Step::Truncate || shrinks
+                          : c.step == Step::Rename || (c.step != Step::Temporary && !full);
+            EXPECT_EQ(threw, expectThrow);
+            EXPECT_EQ(readBytes(path()), threw ? old : head + value + tail);
+            QStringList expected = {QStringLiteral("vornic.INI")};
+            if (c.inPlace) {
+                EXPECT_EQ(readBytes(twin), readBytes(path()));
+                expected.prepend(QStringLiteral("twin.INI"));
+            }
+            EXPECT_EQ(folderEntries(), expected);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, IniFaultTest, ::testing::ValuesIn(faultCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A real full disk: a small tmpfs, where root may mount one.
+class FullTmpfs
+{
+public:
+    explicit FullTmpfs(const QString& folder) : m_folder(QFile::encodeName(folder))
+    {
+        m_mounted =
+            ::geteuid() == 0 && ::mount("tmpfs", m_folder.constData(), "tmpfs", 0, "size=64k") == 0;
+    }
+    ~FullTmpfs()
+    {
+        if (m_mounted)
+            ::umount2(m_folder.constData(), MNT_DETACH);
+    }
+    bool mounted() const { return m_mounted; }
+    // Takes every free block.
+    void fill() const
+    {
+        const QByteArray filler = m_folder + "/filler";
+        const int fd = ::open(filler.constData(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+        const QByteArray block(4096, 'f');
+        while (::write(fd, block.constData(), size_t(block.size())) > 0) {
+        }
+        while (::write(fd, block.constData(), 1) > 0) {
+        }
+        ::close(fd);
+    }
+
+private:
+    QByteArray m_folder;
+    bool m_mounted = false;
+};
+
+TEST_F(IniCommitTest, FullDiskKeepsTheFileOnBothPaths)
+{
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir(QStringLiteral("full")));
+    const FullTmpfs disk(path(QStringLiteral("full")));
+    if (!disk.mounted())
+        GTEST_SKIP() << "needs root and a tmpfs mount";
+    const QString file = path(QStringLiteral("full/vornic.INI"));
+    const QString twin = path(QStringLiteral("full/twin.INI"));
+    const QByteArray old = "; mine\r\n[SETTINGS]\r\nWAV FILE=/a.wav\r\nSTART TIME=45\r\n"
+                           "MY KEY=1\r\n[Other]\r\nX=1\r\n";
+    for (const bool inPlace : {true, false}) {
+        SCOPED_TRACE(inPlace ? "in place" : "replaced");
+        QFile::remove(twin);
+        QFile::remove(path(QStringLiteral("full/filler")));
+        writeBytes(file, old);
+        if (inPlace) {
+            ASSERT_EQ(
+                ::link(QFile::encodeName(file).constData(), QFile::encodeName(twin).constData()),
+                0);
+        }
+        disk.fill();
+
+        // A long name needs blocks the disk does not have.
+        {
+            TIniFile ini(file);
+            ini.WriteString("SETTINGS", "WAV FILE", "/" + QByteArray(20000, 'w') + ".wav");
+            EXPECT_THROW(ini.UpdateFile(), EIniFileException);
+        }
+        EXPECT_EQ(readBytes(file), old);
+
+        // A small change fits in the blocks the file has.
+        {
+            TIniFile ini(file);
+            ini.WriteString("SETTINGS", "WAV FILE", "/b.wav");
+            EXPECT_NO_THROW(ini.UpdateFile());
+        }
+        EXPECT_EQ(readBytes(file), QByteArray(old).replace("/a.wav", "/b.wav"));
+        EXPECT_FALSE(QDir(path(QStringLiteral("full")))
+                         .entryList(QDir::Hidden | QDir::Files)
+                         .filter(QStringLiteral(".tmp"))
+                         .size());
+    }
 }
 
 } // namespace

@@ -1,0 +1,99 @@
+#include "settings/TIniFile.h"
+#include "tests/reliability/Generation.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <ostream>
+
+#include <unistd.h>
+
+namespace {
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+struct Layout
+{
+    const char* name;
+    // A second hard link makes each save rewrite the file in place.
+    bool hardLink;
+};
+
+void PrintTo(const Layout& l, std::ostream* os)
+{
+    *os << l.name;
+}
+
+class ConcurrentSaves : public ::testing::TestWithParam<Layout>
+{
+};
+
+// Two programs closing at the same moment: each save holds the file locked
+// from reading the old content to its last byte, so the file is always one
+// save's whole content, and the last save's.
+TEST_P(ConcurrentSaves, LeaveOneWholeContent)
+{
+    constexpr int Rounds = 15;
+    constexpr int Saves = 20;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("vornic.INI"));
+    const QString twin = dir.filePath(QStringLiteral("twin.INI"));
+    for (int round = 0; round < Rounds; ++round) {
+        SCOPED_TRACE(round);
+        QFile::remove(twin);
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(generationFile(1));
+        }
+        if (GetParam().hardLink) {
+            ASSERT_EQ(
+                ::link(QFile::encodeName(path).constData(), QFile::encodeName(twin).constData()),
+                0);
+        }
+
+        // Each its own range of generations.
+        const qint32 bases[2] = {100000 + round * 1000, 200000 + round * 1000};
+        std::unique_ptr<QProcess> savers[2];
+        for (int i = 0; i < 2; ++i) {
+            savers[i] = std::make_unique<QProcess>();
+            savers[i]->start(QStringLiteral(VORNIC_SETTINGS_SAVER),
+                             {path, QString::number(bases[i]), QString::number(Saves)});
+        }
+        for (auto& saver : savers) {
+            ASSERT_TRUE(saver->waitForFinished(60000));
+            EXPECT_EQ(saver->exitCode(), 0) << saver->readAllStandardError().constData();
+        }
+
+        const QByteArray content = readAll(path);
+        const qint32 g = TIniFile(path).ReadInteger("SETTINGS", "WINDOW TOP", -1);
+        EXPECT_TRUE(g == bases[0] + Saves || g == bases[1] + Saves) << g;
+        EXPECT_EQ(content, generationFile(g));
+        if (GetParam().hardLink) {
+            EXPECT_EQ(readAll(twin), content);
+        }
+        const QStringList expected =
+            GetParam().hardLink
+                ? QStringList{QStringLiteral("twin.INI"), QStringLiteral("vornic.INI")}
+                : QStringList{QStringLiteral("vornic.INI")};
+        EXPECT_EQ(
+            QDir(dir.path())
+                .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
+            expected);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, ConcurrentSaves,
+                         ::testing::Values(Layout{"Replaced", false}, Layout{"InPlace", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace

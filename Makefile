@@ -1,5 +1,6 @@
 # make run   installs what is missing, builds and starts Vornic
-# make test  installs what is missing, builds and runs every test: the unit
+# make test  checks the layers' includes, installs what is missing, builds
+#            and runs every test: the unit
 #            and end-to-end tests, the file-permission tests as an ordinary
 #            user when run as root, the same suite under AddressSanitizer and
 #            UndefinedBehaviorSanitizer, and each fuzz target for a bounded time
@@ -9,7 +10,7 @@ WERROR ?= OFF
 JOBS ?= $(shell nproc)
 CTEST = ctest --output-on-failure -j $(JOBS) --timeout 300
 
-.PHONY: all deps build run test check check-unprivileged sanitize fuzz install clean help
+.PHONY: all deps build run test lint check check-unprivileged sanitize fuzz install clean help
 
 all: build
 
@@ -24,7 +25,11 @@ run: build
 	tools/run.sh $(BUILD)/app/vornic
 
 test: WERROR = ON
-test: check check-unprivileged sanitize fuzz
+test: lint check check-unprivileged sanitize fuzz
+
+# No include from a layer to one above it, no X server call outside platform/.
+lint:
+	tools/check-layers.sh
 
 # The unit and end-to-end tests of the normal build.
 check: build
@@ -67,7 +72,8 @@ help:
 	@echo '  build               install what is missing, configure and build (the default)'
 	@echo '  deps                install the Debian packages the build and tests need'
 	@echo '  run                 build and start Vornic (on a virtual display without one)'
-	@echo '  test                check, check-unprivileged, sanitize and fuzz'
+	@echo '  test                lint, check, check-unprivileged, sanitize and fuzz'
+	@echo '  lint                the layers'"'"' include check'
 	@echo '  check               the unit and end-to-end tests of the normal build'
 	@echo '  check-unprivileged  the unit tests again as an ordinary user, when run as root'
 	@echo '  sanitize            the unit tests built with AddressSanitizer and UBSan'

@@ -3,6 +3,7 @@
 #include "app/TApplication.h"
 #include "app/Unit1.h"
 #include "app/Unit2.h"
+#include "platform/IWindowEvents.h"
 
 void PrepareProgram()
 {
@@ -10,5 +11,5 @@ void PrepareProgram()
     Application->setTitle(QStringLiteral("vornic"));
     Application->setHelpFile(QStringLiteral("vornic.chm"));
     Application->CreateForm(Form1, Application->services());
-    Application->CreateForm(HelpForm);
+    Application->CreateForm(HelpForm, Application->services().windowEvents);
 }

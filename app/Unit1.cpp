@@ -3,12 +3,13 @@
 #include "app/AlarmNotice.h"
 #include "app/Guarded.h"
 #include "app/TApplication.h"
+#include "app/TMaskEdit.h"
 #include "platform/ISound.h"
+#include "platform/IWindowEvents.h"
 #include "version/Versions.h"
 #include "widgets/TBevel.h"
 #include "widgets/TFileNameEdit.h"
 #include "widgets/TLabel.h"
-#include "widgets/TMaskEdit.h"
 #include "widgets/TPageControl.h"
 #include "widgets/TPanel.h"
 #include "widgets/TRadioGroup.h"
@@ -43,7 +44,7 @@ quint16 ToolkitKeyCode(int key)
 } // namespace
 
 TForm1::TForm1(const Services& services, QWidget* parent)
-    : TForm(parent), OpenDialog1(services.fileDialog), m_services(services)
+    : TForm(services.windowEvents, parent), OpenDialog1(services.fileDialog), m_services(services)
 {
     setObjectName(QStringLiteral("Form1"));
     ReadTimeSettings();

@@ -2,13 +2,13 @@
 
 #include "app/AlarmNotice.h"
 #include "app/TApplication.h"
+#include "app/TMaskEdit.h"
 #include "app/Unit1.h"
 #include "platform/FileExists.h"
 #include "platform/IMessageBox.h"
 #include "platform/ISound.h"
 #include "widgets/TFileNameEdit.h"
 #include "widgets/TLabel.h"
-#include "widgets/TMaskEdit.h"
 #include "widgets/TRadioGroup.h"
 #include "widgets/TTabSheet.h"
 

@@ -3,10 +3,10 @@
 
 #include "app/Unit1.h"
 
+#include "app/TMaskEdit.h"
 #include "settings/Settings.h"
 #include "settings/SettingsPath.h"
 #include "widgets/TFileNameEdit.h"
-#include "widgets/TMaskEdit.h"
 #include "widgets/TRadioGroup.h"
 
 #include <QCheckBox>

@@ -63,7 +63,7 @@ QAction* menuItem(QMenuBar* bar, const char* name, const char* caption)
 
 } // namespace
 
-THelpForm::THelpForm(QWidget* parent) : TForm(parent)
+THelpForm::THelpForm(IWindowSystem& windowSystem, QWidget* parent) : TForm(windowSystem, parent)
 {
     setObjectName(QStringLiteral("HelpForm"));
     setCaption(QStringLiteral("Vornic Help"));

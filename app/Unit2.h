@@ -13,7 +13,7 @@ class THelpForm : public TForm
 {
     Q_OBJECT
 public:
-    explicit THelpForm(QWidget* parent = nullptr);
+    explicit THelpForm(IWindowSystem& windowSystem, QWidget* parent = nullptr);
     ~THelpForm() override;
 
     QPlainTextEdit* Memo1;

@@ -3,11 +3,10 @@
 
 #include "app/Program.h"
 #include "app/TApplication.h"
+#include "platform/X11Display.h"
 
 #include <QApplication>
 #include <QList>
-
-#include <xcb/xcb.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -34,21 +33,6 @@ struct StartupMessage
 bool g_holdingMessages = false;
 QList<StartupMessage> g_heldMessages;
 
-bool xcbPlatform()
-{
-    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
-    return platform.isEmpty() || platform.startsWith("xcb");
-}
-
-// Asked only once Qt has failed, so a normal start costs no extra connection.
-bool displayOpens(const QByteArray& display)
-{
-    xcb_connection_t* connection = xcb_connect(display.constData(), nullptr);
-    const bool opens = xcb_connection_has_error(connection) == 0;
-    xcb_disconnect(connection);
-    return opens;
-}
-
 // A failure to reach the window system is fatal inside Qt and would abort;
 // report it plainly and end with exit code 1 instead.
 void startupMessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& text)
@@ -65,7 +49,7 @@ void startupMessageHandler(QtMsgType type, const QMessageLogContext& context, co
     }
     const QByteArray display = qgetenv("DISPLAY");
     const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
-    if (xcbPlatform() && !displayOpens(display)) {
+    if (X11Display::Chosen() && !X11Display::Opens(display)) {
         std::fprintf(stderr, "vornic: cannot start: cannot open display %s\n", display.constData());
     } else if (!platform.isEmpty()) {
         // Qt's own words list plug-ins and suggest reinstalling; the choice
@@ -98,19 +82,9 @@ void releaseStartupMessages()
     }
 }
 
-// The program places its own window and keeps its taskbar text apart from
-// its title; Wayland allows neither, so prefer XWayland there.
-void choosePlatform()
-{
-    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        return;
-    if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") && !qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "xcb");
-}
-
 bool displayAvailable()
 {
-    if (!xcbPlatform())
+    if (!X11Display::Chosen())
         return true; // another platform plugin reports its own failures
     return !qEnvironmentVariableIsEmpty("DISPLAY");
 }
@@ -123,7 +97,7 @@ int main(int argc, char* argv[])
     // it (-platform, -display, -qwindowgeometry, -stylesheet, -reverse).
     int qtArgc = argc > 0 ? 1 : 0;
     char* qtArgv[] = {argc > 0 ? argv[0] : nullptr, nullptr};
-    choosePlatform();
+    X11Display::PreferX11();
     if (!displayAvailable()) {
         std::fprintf(stderr, "vornic: cannot start: no X display (DISPLAY is not set)\n");
         return 1;

@@ -2,12 +2,48 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QWidget>
 #include <QWindow>
 
 #include <xcb/xcb.h>
 
 #include <cstdlib>
 #include <cstring>
+
+namespace {
+
+xcb_connection_t* xcbConnection()
+{
+    if (!qGuiApp || QGuiApplication::platformName() != QLatin1String("xcb"))
+        return nullptr;
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
+
+} // namespace
+
+bool X11WindowEvents::pointerButtonDown(const QWidget* window)
+{
+    // The window manager grabs the pointer while it drags a window, so no
+    // button event reaches us; the button state can still be asked for.
+    xcb_connection_t* connection = xcbConnection();
+    if (!connection)
+        return false;
+    xcb_query_pointer_reply_t* reply = xcb_query_pointer_reply(
+        connection, xcb_query_pointer(connection, xcb_window_t(window->winId())), nullptr);
+    if (!reply)
+        return false;
+    const bool down =
+        (reply->mask & (XCB_BUTTON_MASK_1 | XCB_BUTTON_MASK_2 | XCB_BUTTON_MASK_3)) != 0;
+    std::free(reply);
+    return down;
+}
+
+void X11WindowEvents::flush()
+{
+    if (xcb_connection_t* connection = xcbConnection())
+        xcb_flush(connection);
+}
 
 X11WindowEvents::~X11WindowEvents()
 {

@@ -27,6 +27,8 @@ public:
     X11WindowEvents& operator=(const X11WindowEvents&) = delete;
 
     void quietTopLevel(QWindow* window) override;
+    bool pointerButtonDown(const QWidget* window) override;
+    void flush() override;
 
     // The window manager's answers to a map, unmap or reframe arrive well
     // within this time.

@@ -10,9 +10,6 @@
 #include <qpa/qplatformscreen.h>
 #include <qpa/qplatformwindow.h>
 
-#include <xcb/xcb.h>
-
-#include <cstdlib>
 #include <utility>
 
 namespace {
@@ -23,33 +20,6 @@ constexpr int UserMoveRestMs = 250;
 // The window manager's answers to a move of the program's own (placing the
 // window on show or restore, or after a snap) arrive within this quiet time.
 constexpr int ProgramMoveSettleMs = 500;
-
-xcb_connection_t* xcbConnection()
-{
-    if (!qGuiApp || QGuiApplication::platformName() != QLatin1String("xcb"))
-        return nullptr;
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 ? x11->connection() : nullptr;
-}
-
-// The window manager grabs the pointer while it drags a window, so no button
-// event reaches us; the button state can still be asked for.
-bool pointerButtonDown(const QWidget* window)
-{
-    if (QGuiApplication::mouseButtons() != Qt::NoButton)
-        return true;
-    xcb_connection_t* connection = xcbConnection();
-    if (!connection)
-        return false;
-    xcb_query_pointer_reply_t* reply = xcb_query_pointer_reply(
-        connection, xcb_query_pointer(connection, xcb_window_t(window->winId())), nullptr);
-    if (!reply)
-        return false;
-    const bool down =
-        (reply->mask & (XCB_BUTTON_MASK_1 | XCB_BUTTON_MASK_2 | XCB_BUTTON_MASK_3)) != 0;
-    std::free(reply);
-    return down;
-}
 
 // Qt counts window positions in its own device-independent units, in whole
 // numbers of them; at a scale factor of 2 or 1.5 they cannot name every
@@ -94,7 +64,8 @@ QPoint toDevice(const QPoint& logical)
 
 } // namespace
 
-TForm::TForm(QWidget* parent) : QWidget(parent, Qt::Window)
+TForm::TForm(IWindowSystem& windowSystem, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_windowSystem(windowSystem)
 {
     m_moveRest.setSingleShot(true);
     connect(&m_moveRest, &QTimer::timeout, this, [this] { moveCameToRest(); });
@@ -199,8 +170,7 @@ void TForm::applyWindowTexts()
         setWindowIconText(m_taskbarText);
         // Qt queues a change of the icon name alone until something else
         // flushes the connection; push it out so the taskbar moves each second.
-        if (xcb_connection_t* connection = xcbConnection())
-            xcb_flush(connection);
+        m_windowSystem.flush();
     }
 }
 
@@ -283,7 +253,7 @@ void TForm::moveCameToRest()
     if (!m_screenSnap || !isVisible() || isMinimized())
         return;
     // Still dragged: wait for the button to be let go.
-    if (pointerButtonDown(this)) {
+    if (QGuiApplication::mouseButtons() != Qt::NoButton || m_windowSystem.pointerButtonDown(this)) {
         m_moveRest.start(UserMoveRestMs);
         return;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "widgets/IWindowSystem.h"
 #include "widgets/TCloseAction.h"
 
 #include <QPoint>
@@ -22,7 +23,7 @@ class TForm : public QWidget
     Q_PROPERTY(bool screenSnap READ ScreenSnap WRITE setScreenSnap)
     Q_PROPERTY(int snapBuffer READ SnapBuffer WRITE setSnapBuffer)
 public:
-    explicit TForm(QWidget* parent = nullptr);
+    explicit TForm(IWindowSystem& windowSystem, QWidget* parent = nullptr);
 
     std::function<void(QObject* Sender)> OnCreate;
     std::function<void(QObject* Sender, TCloseAction& Action)> OnClose;
@@ -75,6 +76,7 @@ private:
     void moveCameToRest();
     QRect deviceWorkArea(const QRect& frame) const;
 
+    IWindowSystem& m_windowSystem;
     QString m_caption;
     QString m_taskbarText;
     bool m_startMinimized = false;

@@ -1,10 +1,10 @@
 #include "app/AlarmNotice.h"
 #include "app/TApplication.h"
+#include "app/TMaskEdit.h"
 #include "app/Unit1.h"
 #include "tests/fakes/ProgramTest.h"
 #include "tests/fakes/TimerStates.h"
 #include "widgets/TLabel.h"
-#include "widgets/TMaskEdit.h"
 #include "widgets/TRadioGroup.h"
 
 #include <QCheckBox>

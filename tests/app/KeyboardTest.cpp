@@ -1,10 +1,10 @@
 // The main window driven from the keyboard: real key events to the control
 // that has the focus, in a shown and active window.
 
+#include "app/TMaskEdit.h"
 #include "app/Unit1.h"
 #include "tests/fakes/ProgramTest.h"
 #include "tests/fakes/TimerStates.h"
-#include "widgets/TMaskEdit.h"
 #include "widgets/TPageControl.h"
 #include "widgets/TRadioGroup.h"
 #include "widgets/TTabSheet.h"

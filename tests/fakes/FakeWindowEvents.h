@@ -11,5 +11,7 @@ class FakeWindowEvents : public IWindowEvents
 {
 public:
     void quietTopLevel(QWindow* window) override { windows << window; }
+    bool pointerButtonDown(const QWidget*) override { return false; }
+    void flush() override {}
     QList<QPointer<QWindow>> windows;
 };

@@ -1,8 +1,8 @@
-#include "app/Unit2.h"
 #include "app/TApplication.h"
 #include "app/Unit1.h"
-#include "tests/help/WorkingDirectory.h"
+#include "app/Unit2.h"
 #include "tests/fakes/FakePlatform.h"
+#include "tests/help/WorkingDirectory.h"
 #include "widgets/TPageControl.h"
 #include "widgets/TSpeedButton.h"
 
@@ -51,7 +51,7 @@ TEST_F(HelpFormTest, CreatedHiddenAtItsSizeWithWrapSwitchedOn)
 
 TEST_F(HelpFormTest, WrapIsTheCreationHandlersWork)
 {
-    THelpForm bare;
+    THelpForm bare(program.platform.windowEvents);
     EXPECT_EQ(bare.Memo1->lineWrapMode(), QPlainTextEdit::NoWrap);
     bare.DoCreate();
     EXPECT_EQ(bare.Memo1->lineWrapMode(), QPlainTextEdit::WidgetWidth);

@@ -1,5 +1,6 @@
 #include "app/LinkTargets.h"
 #include "app/Unit2.h"
+#include "tests/fakes/FakeWindowEvents.h"
 
 #include <QFile>
 #include <QPlainTextEdit>
@@ -37,7 +38,8 @@ TEST_F(HelpTextTest, SeventySixLinesEndingWithAnEmptyOne)
 
 TEST_F(HelpTextTest, HelpWindowShowsTheTextAsStored)
 {
-    THelpForm form;
+    FakeWindowEvents windowSystem;
+    THelpForm form(windowSystem);
     EXPECT_EQ(form.Memo1->toPlainText(), text);
     EXPECT_EQ(form.Memo1->document()->blockCount(), 76);
 }

@@ -1,8 +1,8 @@
+#include "app/TMaskEdit.h"
 #include "app/Unit1.h"
 #include "tests/fakes/FakePlatform.h"
 #include "tests/fakes/TimerStates.h"
 #include "widgets/TFileNameEdit.h"
-#include "widgets/TMaskEdit.h"
 #include "widgets/TRadioGroup.h"
 
 #include <QCheckBox>

@@ -1,6 +1,6 @@
+#include "app/TMaskEdit.h"
 #include "app/Unit1.h"
 #include "tests/fakes/FakePlatform.h"
-#include "widgets/TMaskEdit.h"
 #include "widgets/TRadioGroup.h"
 
 #include <QCheckBox>

@@ -2,8 +2,8 @@
 // click for a while, and blinks again at the next one.
 
 #include "widgets/CaretRest.h"
+#include "app/TMaskEdit.h"
 #include "widgets/TFileNameEdit.h"
-#include "widgets/TMaskEdit.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,4 +1,4 @@
-#include "widgets/TMaskEdit.h"
+#include "app/TMaskEdit.h"
 
 #include "tests/fakes/FakeSound.h"
 

@@ -1,4 +1,4 @@
-#include "widgets/TMaskEdit.h"
+#include "app/TMaskEdit.h"
 
 #include "widgets/CaretRest.h"
 

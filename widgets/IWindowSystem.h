@@ -1,0 +1,17 @@
+#pragma once
+
+class QWidget;
+
+// What a window needs of the window system beyond Qt's own calls. The
+// program hands in its platform's service; a test hands in a fake.
+class IWindowSystem
+{
+public:
+    virtual ~IWindowSystem() = default;
+    // Whether a mouse button is held, also while a window manager's drag
+    // grabs the pointer and no button event reaches the program.
+    virtual bool pointerButtonDown(const QWidget* window) = 0;
+    // Sends out what Qt has queued: a change of the icon name alone waits
+    // until something else flushes the connection.
+    virtual void flush() = 0;
+};

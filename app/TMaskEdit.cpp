@@ -1,5 +1,6 @@
 #include "app/TMaskEdit.h"
 
+#include "widgets/AccessibleRoles.h"
 #include "widgets/CaretRest.h"
 
 #include <QClipboard>
@@ -14,6 +15,7 @@
 
 TMaskEdit::TMaskEdit(QWidget* parent) : QLineEdit(parent)
 {
+    InstallAccessibleRoles();
     // Text may only come in through the model.
     setAcceptDrops(false);
     setAttribute(Qt::WA_InputMethodEnabled, false);

@@ -20,6 +20,7 @@
 
 #include <QCheckBox>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTimer>
 
 TForm1* Form1 = nullptr;
@@ -175,6 +176,11 @@ void TForm1::BindEvents()
     Bind(Button1, &QPushButton::clicked, &TForm1::Button1Click);
     Bind(Test, &QPushButton::clicked, &TForm1::TestClick);
     Bind(HelpBut, &TSpeedButton::clicked, &TForm1::ShowHelp);
+    // The speed buttons never take the keyboard focus; F1 anywhere in the
+    // window is the keyboard's way to the same help command.
+    auto* helpKey = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    helpKey->setObjectName(QStringLiteral("HelpKey"));
+    Bind(helpKey, &QShortcut::activated, &TForm1::ShowHelp);
     Bind(email, &TLabel::clicked, &TForm1::SendMailClick);
     Bind(email, &TLabel::mouseEntered, &TForm1::GoRed);
     Bind(email, &TLabel::mouseLeft, &TForm1::GoBlack);

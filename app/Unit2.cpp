@@ -74,6 +74,9 @@ THelpForm::THelpForm(IWindowSystem& windowSystem, QWidget* parent) : TForm(windo
     Memo1 = new QPlainTextEdit(this);
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setReadOnly(true);
+    // A keyboard caret in the read-only text, so the arrow keys move through
+    // it line by line and a screen reader reads the line they land on.
+    Memo1->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     QFont font(TApplication::InstalledFamily(QStringLiteral("Arial")));

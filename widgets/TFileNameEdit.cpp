@@ -1,5 +1,6 @@
 #include "widgets/TFileNameEdit.h"
 
+#include "widgets/AccessibleRoles.h"
 #include "widgets/CaretRest.h"
 
 #include <QFile>
@@ -38,6 +39,7 @@ public:
 
 TFileNameEdit::TFileNameEdit(QWidget* parent) : QLineEdit(parent)
 {
+    InstallAccessibleRoles();
     setValidator(new WithoutLineBreaks(this));
     new CaretRest(this);
 }

@@ -1,5 +1,6 @@
 #include "widgets/TForm.h"
 
+#include "widgets/AccessibleRoles.h"
 #include "widgets/SnapToWorkArea.h"
 
 #include <QCloseEvent>
@@ -67,6 +68,7 @@ QPoint toDevice(const QPoint& logical)
 TForm::TForm(IWindowSystem& windowSystem, QWidget* parent)
     : QWidget(parent, Qt::Window), m_windowSystem(windowSystem)
 {
+    InstallAccessibleRoles();
     m_moveRest.setSingleShot(true);
     connect(&m_moveRest, &QTimer::timeout, this, [this] { moveCameToRest(); });
 }

@@ -22,3 +22,11 @@ void TPageControl::setActivePage(TTabSheet* page)
 {
     setCurrentWidget(page);
 }
+
+void TPageControl::tabInserted(int index)
+{
+    QTabWidget::tabInserted(index);
+    const QWidget* page = widget(index);
+    if (page && !page->accessibleName().isEmpty())
+        tabBar()->setAccessibleTabName(index, page->accessibleName());
+}

@@ -1,7 +1,10 @@
 #include "widgets/TPanel.h"
 
+#include "widgets/AccessibleRoles.h"
+
 TPanel::TPanel(QWidget* parent) : QFrame(parent)
 {
+    InstallAccessibleRoles();
     setBevels(m_bevels);
 }
 

@@ -3,7 +3,8 @@
 #include <QColor>
 #include <QFrame>
 
-// A container with an outer and an inner bevel, drawn as a frame.
+// A container with an outer and an inner bevel, drawn as a frame. To a
+// screen reader it is a grouping of its controls, not a frame.
 class TPanel : public QFrame
 {
     Q_OBJECT

@@ -1,8 +1,14 @@
 #include "app/Unit1.h"
 #include "tests/fakes/ProgramTest.h"
+#include "widgets/TFileNameEdit.h"
 #include "widgets/TLabel.h"
+#include "widgets/TMaskEdit.h"
+#include "widgets/TPageControl.h"
+#include "widgets/TTabSheet.h"
 
 #include <QAccessible>
+#include <QTabBar>
+#include <QTest>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -49,7 +55,7 @@ const AccessibleCase accessibleCases[] = {
     {"StartRunning", "Start Running", ""},
     {"StartMinimized", "Start Minimized", ""},
     {"RadioGroup1", "Counting Mode", ""},
-    {"Label2", "MINUTES:", ""},
+    {"Label2", "Minutes", ""},
     {"SetTime", "Minutes", ""},
     {"StartNew", "Start", "Start Timer"},
     {"Label3", "Wav File for Alarm:", ""},
@@ -115,6 +121,84 @@ TEST_F(AccessibilityTest, LabelsImageAndSpeedButtonsNeverTakeTheFocus)
             << name;
         EXPECT_FALSE(accessibleOf(name)->state().focusable) << name;
     }
+}
+
+// Screen readers take an object with the role of a window ("frame" on
+// AT-SPI) for the window its controls are in, and stay silent on the controls
+// of one that is not active.
+TEST_F(AccessibilityTest, OnlyTheWindowIsAWindowAndItIsNamedByTheProgram)
+{
+    Form1->setCaption(QStringLiteral("21:15:14"));
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(Form1);
+    EXPECT_EQ(window->role(), QAccessible::Window);
+    EXPECT_EQ(window->text(QAccessible::Name), QStringLiteral("Vornic"));
+    for (const char* panel : {"Panel1", "Panel2", "Panel3", "Panel4"})
+        EXPECT_EQ(accessibleOf(panel)->role(), QAccessible::Grouping) << panel;
+
+    QList<QAccessibleInterface*> todo{window};
+    while (!todo.isEmpty()) {
+        QAccessibleInterface* iface = todo.takeLast();
+        if (iface != window) {
+            EXPECT_NE(iface->role(), QAccessible::Window)
+                << qPrintable(iface->object()->objectName());
+        }
+        EXPECT_NE(iface->role(), QAccessible::Border) << qPrintable(iface->object()->objectName());
+        for (int i = 0; i < iface->childCount(); ++i)
+            todo << iface->child(i);
+    }
+}
+
+TEST_F(AccessibilityTest, TabsAreNamedWithoutTheirCaptionsBlanks)
+{
+    QAccessibleInterface* tabs =
+        QAccessible::queryAccessibleInterface(Form1->PageControl1->tabBar());
+    QStringList names;
+    for (int i = 0; i < tabs->childCount(); ++i) {
+        if (tabs->child(i)->role() == QAccessible::PageTab)
+            names << tabs->child(i)->text(QAccessible::Name);
+    }
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Timer"), QStringLiteral("Set"),
+                                  QStringLiteral("Alarm"), QStringLiteral("About")}));
+    EXPECT_EQ(Form1->PageControl1->tabText(1), QStringLiteral("   Set"));
+}
+
+// A reader speaks the line at the caret in the runs of its attributes; a
+// field whose content has just been selected has the caret at its end.
+TEST_F(AccessibilityTest, FieldsReadTheirWholeLineFromAnyOffset)
+{
+    Form1->show();
+    Form1->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form1));
+    Form1->TabSheet2->Show();
+    Form1->SetWav->setText(QStringLiteral("/usr/share/sounds/bell.wav"));
+    for (const char* name : {"SetTime", "SetWav"}) {
+        auto* field = Form1->findChild<QLineEdit*>(QString::fromLatin1(name));
+        QAccessibleInterface* iface = accessibleOf(name);
+        ASSERT_EQ(iface->role(), QAccessible::EditableText) << name;
+        QAccessibleTextInterface* text = iface->textInterface();
+        ASSERT_NE(text, nullptr) << name;
+        const QString shown = field->QLineEdit::text();
+        const int length = int(shown.size());
+        EXPECT_EQ(text->characterCount(), length) << name;
+        EXPECT_EQ(text->text(0, length), shown) << name;
+        EXPECT_EQ(iface->text(QAccessible::Value), shown) << name;
+        for (int offset : {0, length / 2, length}) {
+            int start = -1, end = -1;
+            EXPECT_EQ(text->textAtOffset(offset, QAccessible::LineBoundary, &start, &end), shown)
+                << name << " at " << offset;
+            EXPECT_EQ(start, 0);
+            EXPECT_EQ(end, length);
+            text->attributes(offset, &start, &end);
+            EXPECT_EQ(start, 0) << name << " at " << offset;
+            EXPECT_EQ(end, length) << name << " at " << offset;
+        }
+    }
+    // The Set page selects the minutes for typing over.
+    QAccessibleTextInterface* minutes = accessibleOf("SetTime")->textInterface();
+    ASSERT_EQ(minutes->selectionCount(), 1);
+    int start = -1, end = -1;
+    minutes->selection(0, &start, &end);
+    EXPECT_EQ(minutes->text(start, end).trimmed(), QStringLiteral("30"));
 }
 
 } // namespace

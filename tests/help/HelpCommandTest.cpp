@@ -1,14 +1,19 @@
-#include "app/Unit2.h"
 #include "app/TApplication.h"
 #include "app/Unit1.h"
-#include "tests/help/WorkingDirectory.h"
+#include "app/Unit2.h"
 #include "tests/fakes/FakePlatform.h"
+#include "tests/help/WorkingDirectory.h"
+#include "widgets/TFileNameEdit.h"
+#include "widgets/TMaskEdit.h"
 #include "widgets/TPageControl.h"
 #include "widgets/TSpeedButton.h"
+#include "widgets/TTabSheet.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTest>
 
 #include <functional>
@@ -112,6 +117,37 @@ TEST_F(HelpCommandTest, EachPressOpensTheViewerAgain)
     pressHelp();
     pressHelp();
     EXPECT_EQ(viewed().size(), 2);
+}
+
+// The speed button never takes the focus; F1 reaches the same command from
+// whichever control has it, on any page.
+TEST_F(HelpCommandTest, F1IsTheHelpButtonFromAnyControl)
+{
+    Form1->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form1));
+    const struct
+    {
+        TTabSheet* page;
+        QWidget* control;
+    } stops[] = {{Form1->TabSheet1, Form1->Stop},
+                 {Form1->TabSheet2, Form1->SetTime},
+                 {Form1->TabSheet4, Form1->SetWav},
+                 {Form1->TabSheet3, Form1->PageControl1}};
+    touch(cwd.filePath(QStringLiteral("vornic.chm")));
+    for (const auto& stop : stops) {
+        viewed().clear();
+        Form1->PageControl1->setActivePage(stop.page);
+        stop.control->setFocus(Qt::OtherFocusReason);
+        ASSERT_TRUE(stop.control->hasFocus()) << qPrintable(stop.control->objectName());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
+        EXPECT_EQ(viewed(), QStringList{QStringLiteral("vornic.chm")})
+            << qPrintable(stop.control->objectName());
+    }
+    // Without the file, the help window, as from the button.
+    QFile::remove(cwd.filePath(QStringLiteral("vornic.chm")));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
+    EXPECT_TRUE(HelpForm->isVisible());
+    HelpForm->hide();
 }
 
 TEST_F(HelpCommandTest, HelpFileNameWithAFolderIsSearchedByItsNameInTheWorkingDirectory)

@@ -167,6 +167,29 @@ TEST_F(HelpFormTest, TextCannotBeEdited)
     EXPECT_EQ(HelpForm->Memo1->toPlainText(), before);
 }
 
+// A keyboard caret in the read-only text: the arrow keys move it line by
+// line, which is what a screen reader reads out.
+TEST_F(HelpFormTest, ArrowKeysMoveACaretThroughTheText)
+{
+    pressHelp();
+    HelpForm->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(HelpForm));
+    QPlainTextEdit* memo = HelpForm->Memo1;
+    ASSERT_TRUE(memo->hasFocus());
+    memo->moveCursor(QTextCursor::Start);
+    const QTextDocument* text = memo->document();
+    for (int line = 1; line <= 3; ++line) {
+        QTest::keyClick(memo, Qt::Key_Down);
+        EXPECT_EQ(memo->textCursor().blockNumber(), line);
+    }
+    QTest::keyClick(memo, Qt::Key_Right);
+    EXPECT_EQ(memo->textCursor().positionInBlock(), 1);
+    EXPECT_EQ(memo->textCursor().block().text(), text->findBlockByNumber(3).text());
+    QTest::keyClick(memo, Qt::Key_Up);
+    EXPECT_EQ(memo->textCursor().blockNumber(), 2);
+    EXPECT_TRUE(memo->isReadOnly());
+}
+
 TEST_F(HelpFormTest, CtrlHomeAndCtrlEndGoToTheStartAndTheEndOfTheText)
 {
     pressHelp();

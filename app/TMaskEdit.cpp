@@ -15,7 +15,7 @@
 
 TMaskEdit::TMaskEdit(QWidget* parent) : QLineEdit(parent)
 {
-    InstallAccessibleRoles();
+    ReadAsOneLine(staticMetaObject);
     // Text may only come in through the model.
     setAcceptDrops(false);
     setAttribute(Qt::WA_InputMethodEnabled, false);

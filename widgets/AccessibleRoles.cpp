@@ -4,6 +4,8 @@
 #include <QFontMetrics>
 #include <QLatin1StringView>
 #include <QLineEdit>
+#include <QMetaObject>
+#include <QSet>
 #include <QWidget>
 
 namespace {
@@ -139,6 +141,12 @@ private:
     QString shown() const { return edit()->QLineEdit::text(); }
 };
 
+QSet<QString>& oneLineClasses()
+{
+    static QSet<QString> names;
+    return names;
+}
+
 // Qt asks for each class of an object's hierarchy, the most derived first.
 QAccessibleInterface* accessibleRole(const QString& className, QObject* object)
 {
@@ -152,8 +160,7 @@ QAccessibleInterface* accessibleRole(const QString& className, QObject* object)
         return new QAccessibleWidget(widget, QAccessible::Separator);
     if (className == QLatin1StringView("TForm"))
         return new QAccessibleWidget(widget, QAccessible::Window);
-    if (className == QLatin1StringView("TMaskEdit") ||
-        className == QLatin1StringView("TFileNameEdit")) {
+    if (oneLineClasses().contains(className)) {
         if (auto* edit = qobject_cast<QLineEdit*>(widget))
             return new OneLineTextAccessible(edit);
     }
@@ -169,4 +176,10 @@ void InstallAccessibleRoles()
         return true;
     }();
     Q_UNUSED(installed);
+}
+
+void ReadAsOneLine(const QMetaObject& fieldClass)
+{
+    InstallAccessibleRoles();
+    oneLineClasses().insert(QString::fromLatin1(fieldClass.className()));
 }

@@ -6,3 +6,9 @@
 // a plain top-level widget as a "filler". A panel only groups its controls, a
 // bevel is lines; a form is a window. Installed once, before the first widget is made.
 void InstallAccessibleRoles();
+
+class QMetaObject;
+
+// Line edits of the given class are read as one whole line (see the .cpp);
+// a field class names itself once, before its first field is made.
+void ReadAsOneLine(const QMetaObject& fieldClass);

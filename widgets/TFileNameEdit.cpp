@@ -39,7 +39,7 @@ public:
 
 TFileNameEdit::TFileNameEdit(QWidget* parent) : QLineEdit(parent)
 {
-    InstallAccessibleRoles();
+    ReadAsOneLine(staticMetaObject);
     setValidator(new WithoutLineBreaks(this));
     new CaretRest(this);
 }

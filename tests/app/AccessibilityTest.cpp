@@ -1,8 +1,8 @@
+#include "app/TMaskEdit.h"
 #include "app/Unit1.h"
 #include "tests/fakes/ProgramTest.h"
 #include "widgets/TFileNameEdit.h"
 #include "widgets/TLabel.h"
-#include "widgets/TMaskEdit.h"
 #include "widgets/TPageControl.h"
 #include "widgets/TTabSheet.h"
 

@@ -2,6 +2,7 @@
 
 #include "app/AlarmNotice.h"
 #include "platform/IMessageBox.h"
+#include "platform/ITerminationRequests.h"
 #include "platform/IWindowEvents.h"
 #include "platform/SystemServices.h"
 #include "widgets/TForm.h"
@@ -12,6 +13,8 @@
 #include <QFontDatabase>
 #include <QHash>
 #include <QPointer>
+
+#include <cstdio>
 
 TApplication* Application = nullptr;
 
@@ -29,15 +32,40 @@ TApplication::TApplication(const Services& services, std::unique_ptr<SystemServi
                                                   m_services.announcer, [this] { Restore(); }))
 {
     Application = this;
+    m_services.termination.setOnRequest([this](int signal) { EndOnRequest(signal); });
 }
 
 TApplication::~TApplication()
 {
+    m_services.termination.setOnRequest({});
     DestroyForms();
     // The program ends: what the alarm showed outside the window goes too.
     m_alarmNotice.reset();
     if (Application == this)
         Application = nullptr;
+}
+
+void TApplication::EndOnRequest(int signal)
+{
+    if (m_ending)
+        return;
+    // The settings are saved as a close saves them, but nobody may be there
+    // to answer a box: a failure is told on stderr.
+    if (m_mainForm && m_mainForm->OnClose) {
+        TCloseAction action = TCloseAction::caHide;
+        try {
+            m_mainForm->OnClose(m_mainForm, action);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "vornic: %s\n", qPrintable(ExceptionMessage(e)));
+            std::fflush(stderr);
+        }
+    }
+    // The session manager ends the program itself once all have saved.
+    if (signal == 0)
+        return;
+    m_ending = true;
+    m_alarmNotice->withdraw();
+    QCoreApplication::exit(128 + signal);
 }
 
 void TApplication::Initialize()

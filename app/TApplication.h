@@ -72,6 +72,12 @@ public:
     // Deletes the windows, as the end of the loop does.
     void DestroyForms();
 
+    // A request from outside to end (a termination signal, or 0 when the
+    // session manager asks to save): saves the settings as a close would,
+    // without a box; on a signal withdraws the notification and ends the
+    // loop with 128 + the signal's number.
+    void EndOnRequest(int signal);
+
     // The alarm's notification and the taskbar's progress, for the whole run.
     AlarmNotice& alarmNotice() { return *m_alarmNotice; }
 
@@ -94,6 +100,7 @@ private:
     QString m_title;
     QString m_helpFile;
     TForm* m_mainForm = nullptr;
+    bool m_ending = false;
     std::unique_ptr<AlarmNotice> m_alarmNotice;
 };
 

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QList>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -96,6 +97,10 @@ int main(int argc, char* argv[])
     // The program reads no command line; Qt would take its own options from
     // it (-platform, -display, -qwindowgeometry, -stylesheet, -reverse).
     int qtArgc = argc > 0 ? 1 : 0;
+    // A file-size limit makes a write fail (EFBIG), as a full disk does, so
+    // a save reports it and keeps the file; the signal would end the program
+    // mid-save.
+    std::signal(SIGXFSZ, SIG_IGN);
     char* qtArgv[] = {argc > 0 ? argv[0] : nullptr, nullptr};
     X11Display::PreferX11();
     if (!displayAvailable()) {

@@ -10,6 +10,7 @@ class IHelpViewer;
 class ILauncherEntry;
 class IMessageBox;
 class ISound;
+class ITerminationRequests;
 class IUrlOpener;
 class IWindowEvents;
 
@@ -28,6 +29,7 @@ struct Services
     ILauncherEntry& launcherEntry;
     IAnnouncer& announcer;
     IWindowEvents& windowEvents;
+    ITerminationRequests& termination;
     // The running program's file, links resolved: the settings file stands
     // beside it and the version data is read from it. It does not change
     // while the program runs, so a value serves.

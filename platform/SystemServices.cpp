@@ -8,6 +8,7 @@
 #include "platform/DesktopUrlOpener.h"
 #include "platform/QtFileDialog.h"
 #include "platform/QtMessageBox.h"
+#include "platform/SignalTermination.h"
 #include "platform/SystemClock.h"
 #include "platform/X11WindowEvents.h"
 
@@ -24,9 +25,10 @@ SystemServices::SystemServices()
       m_fileDialog(std::make_unique<QtFileDialog>()),
       m_messageBox(std::make_unique<QtMessageBox>()),
       m_windowEvents(std::make_unique<X11WindowEvents>()),
+      m_termination(std::make_unique<SignalTermination>()),
       m_services{*m_sound,      *m_clock,        *m_urlOpener,    *m_helpViewer,
                  *m_fileDialog, *m_messageBox,   *m_notification, *m_launcherEntry,
-                 *m_announcer,  *m_windowEvents, ExecutablePath()}
+                 *m_announcer,  *m_windowEvents, *m_termination,  ExecutablePath()}
 {}
 
 SystemServices::~SystemServices() = default;

@@ -12,6 +12,7 @@ class DBusNotification;
 class DesktopUrlOpener;
 class QtFileDialog;
 class QtMessageBox;
+class SignalTermination;
 class SystemClock;
 class X11WindowEvents;
 
@@ -44,5 +45,6 @@ private:
     std::unique_ptr<QtFileDialog> m_fileDialog;
     std::unique_ptr<QtMessageBox> m_messageBox;
     std::unique_ptr<X11WindowEvents> m_windowEvents;
+    std::unique_ptr<SignalTermination> m_termination;
     Services m_services;
 };

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 namespace {
 
 using Update = FakeLauncherEntry::Update;
@@ -168,6 +170,14 @@ TEST_F(AlarmNoticeTest, StartingAgainWithdrawsIt)
         EXPECT_EQ(notification().calls.mid(1), QStringList{QStringLiteral("withdraw")});
         EXPECT_FALSE(Application->alarmNotice().notificationShown());
     }
+}
+
+TEST_F(AlarmNoticeTest, ATerminationSignalWithdrawsIt)
+{
+    alarmWhileMinimised();
+    fakes().termination.request(SIGTERM);
+    EXPECT_EQ(notification().calls.mid(1), QStringList{QStringLiteral("withdraw")});
+    EXPECT_FALSE(Application->alarmNotice().notificationShown());
 }
 
 TEST_F(AlarmNoticeTest, AStartThatStartsNothingLeavesItUp)

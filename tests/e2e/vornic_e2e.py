@@ -1556,6 +1556,47 @@ class PlatformChoice(ProgramCase):
             self.assertFalse(os.path.exists(self.ini), "a settings file was written")
 
 
+class SettingsAtTheEnd(OnDisplay):
+    """The settings survive the ways a session ends the program, and limits
+    the system sets on writing."""
+
+    @keep_evidence
+    def test_sigterm_after_a_move_saves_the_position(self):
+        win = self.start_program()
+        self.wait_for("the window shown", lambda: self.x.wm_state(win) == "Normal")
+        self.assertEqual(self.settled_geometry(win)["frame"], (367, 280))
+        time.sleep(WindowLifeCycle.SETTLED)
+        frame = self.x.frame_of(win)
+        self.assertIsNotNone(frame, "no window manager frame")
+        self.x.tool("xdotool", "windowmove", str(frame), "200", "150")
+        self.assertEqual(self.settled_geometry(win)["frame"], (200, 150))
+        time.sleep(WindowLifeCycle.SETTLED)
+
+        self.proc.send_signal(signal.SIGTERM)
+        self.assertEqual(self.wait_exit(), 128 + signal.SIGTERM)
+        self.assertIn(b"WINDOW TOP=150\r\nWINDOW LEFT=200\r\n", self.read_ini())
+        self.assertEqual(self.log_text(), "")
+
+    @keep_evidence
+    def test_file_size_limit_gives_the_error_box_and_keeps_the_file(self):
+        if shutil.which("prlimit") is None:
+            self.skipTest("no prlimit")
+        old = DEFAULT_INI.replace(b"WAV FILE=", b"WAV FILE=/" + b"w" * 3000 + b".wav")
+        win = self.start_program(old)
+        self.wait_for("a count in the icon name", lambda: count_seconds(self.x.icon_name(win)))
+        res = run(["prlimit", f"--pid={self.proc.pid}", "--fsize=2048"])
+        self.assertEqual(res.returncode, 0, res.stderr)
+        self.close_via_button(win)
+
+        boxes = self.wait_for("an error box", lambda: [
+            w for w in self.x.windows_of(self.proc.pid) if w != win])
+        self.assertEqual(len(boxes), 1, "more than one new window")
+        self.assertIsNone(self.proc.poll(), "the program ended")
+        self.assertIn(win, self.x.clients())
+        self.assertEqual(self.read_ini(), old)
+        self.assertEqual([n for n in os.listdir(self.workdir) if n.endswith(".tmp")], [])
+
+
 def main():
     global EXE, ARTIFACTS, BLOCKING_CANBERRA
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])

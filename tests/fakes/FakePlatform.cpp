@@ -7,8 +7,9 @@ FakePlatform::FakePlatform() : executablePath(dir.filePath(QStringLiteral("vorni
 
 Services FakePlatform::services()
 {
-    return Services{sound,        clock,         urlOpener, helpViewer,   fileDialog,    messageBox,
-                    notification, launcherEntry, announcer, windowEvents, executablePath};
+    return Services{sound,      clock,        urlOpener,    helpViewer,
+                    fileDialog, messageBox,   notification, launcherEntry,
+                    announcer,  windowEvents, termination,  executablePath};
 }
 
 FakeProgram::FakeProgram(const std::function<void(FakePlatform&)>& beforeCreate)

@@ -10,6 +10,7 @@
 #include "tests/fakes/FakeLauncherEntry.h"
 #include "tests/fakes/FakeMessageBox.h"
 #include "tests/fakes/FakeSound.h"
+#include "tests/fakes/FakeTerminationRequests.h"
 #include "tests/fakes/FakeUrlOpener.h"
 #include "tests/fakes/FakeWindowEvents.h"
 
@@ -39,6 +40,7 @@ public:
     FakeLauncherEntry launcherEntry;
     FakeAnnouncer announcer;
     FakeWindowEvents windowEvents;
+    FakeTerminationRequests termination;
     QTemporaryDir dir;
     // <dir>/vornic, where the program would stand.
     QString executablePath;

@@ -1,0 +1,83 @@
+#include "app/TApplication.h"
+#include "app/Unit1.h"
+#include "platform/SignalTermination.h"
+#include "settings/Settings.h"
+#include "tests/fakes/FakePlatform.h"
+#include "widgets/TMaskEdit.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <optional>
+
+namespace {
+
+// A session's end, a closed terminal, Ctrl+C: the settings are saved as a
+// close saves them, no box waits for an answer, and the program ends with
+// the signal's status.
+TEST(Termination, SignalSavesTheSettingsAndEndsWithTheSignalsStatus)
+{
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+        SCOPED_TRACE(signal);
+        FakeProgram program;
+        QTimer::singleShot(0, Form1, [&] {
+            Form1->setFramePosition(QPoint(123, 45));
+            Form1->SetTime->setText(QStringLiteral("12"));
+            program.platform.termination.request(signal);
+        });
+        EXPECT_EQ(Application->Run(), 128 + signal);
+        const Settings saved = ReadSettings(program.platform.settingsPath());
+        EXPECT_EQ(saved.WindowLeft, 123);
+        EXPECT_EQ(saved.WindowTop, 45);
+        EXPECT_EQ(saved.StartMinutes(), 12);
+        EXPECT_TRUE(program.platform.messageBox.shown.isEmpty());
+    }
+}
+
+TEST(Termination, FailedSaveIsOneLineOnStderrAndNoBox)
+{
+    FakeProgram program;
+    ASSERT_TRUE(QDir(program.platform.dir.path()).mkdir(QStringLiteral("vornic.INI")));
+    testing::internal::CaptureStderr();
+    QTimer::singleShot(0, Form1, [&] { program.platform.termination.request(SIGTERM); });
+    EXPECT_EQ(Application->Run(), 143);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "vornic: Unable to write to " + program.platform.settingsPath().toStdString() +
+                  ".\n");
+    EXPECT_TRUE(program.platform.messageBox.shown.isEmpty());
+}
+
+TEST(Termination, SessionManagersRequestSavesAndTheProgramGoesOn)
+{
+    FakeProgram program;
+    Form1->setFramePosition(QPoint(77, 88));
+    program.platform.termination.request(0);
+    EXPECT_EQ(ReadSettings(program.platform.settingsPath()).WindowLeft, 77);
+    // Ending is the session manager's: the loop still runs to a close.
+    QTimer::singleShot(0, Form1, [] { Form1->close(); });
+    EXPECT_EQ(Application->Run(), 0);
+}
+
+// The real service: the signal reaches the handler on the event loop.
+TEST(Termination, RealSignalsReachTheEventLoop)
+{
+    const SignalTermination service;
+    std::optional<int> heard;
+    const_cast<SignalTermination&>(service).setOnRequest([&](int signal) { heard = signal; });
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+        heard.reset();
+        ASSERT_EQ(::raise(signal), 0);
+        const QDeadlineTimer deadline(5000);
+        while (!heard && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        EXPECT_EQ(heard, signal);
+    }
+}
+
+} // namespace

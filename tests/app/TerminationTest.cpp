@@ -3,7 +3,7 @@
 #include "platform/SignalTermination.h"
 #include "settings/Settings.h"
 #include "tests/fakes/FakePlatform.h"
-#include "widgets/TMaskEdit.h"
+#include "app/TMaskEdit.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

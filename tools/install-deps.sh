@@ -11,6 +11,7 @@ googletest libgtest-dev libgmock-dev
 fonts-liberation fonts-dejavu-core
 xvfb openbox xdotool x11-utils x11-apps imagemagick
 dbus-daemon dbus-bin python3-dbus python3-gi at-spi2-core python3-pyatspi
+orca speech-dispatcher speech-dispatcher-audio-plugins python3-speechd
 acl
 clang libclang-rt-14-dev
 "

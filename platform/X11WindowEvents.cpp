@@ -10,7 +10,14 @@
 #include <cstdlib>
 #include <cstring>
 
+// Last: its macros (None, Bool, Status) would rename Qt's.
+#include <X11/Xlib.h>
+
 namespace {
+
+// Title writes between two round trips that let Xlib forget its requests:
+// a minute of ticks.
+constexpr int TitlesPerRoundTrip = 60;
 
 xcb_connection_t* xcbConnection()
 {
@@ -43,6 +50,29 @@ void X11WindowEvents::flush()
 {
     if (xcb_connection_t* connection = xcbConnection())
         xcb_flush(connection);
+}
+
+void X11WindowEvents::titleWritten()
+{
+    if (!qGuiApp || QGuiApplication::platformName() != QLatin1String("xcb"))
+        return;
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    Display* display = x11 ? x11->display() : nullptr;
+    if (!display)
+        return;
+    // Qt writes WM_NAME through Xlib, whose buffer goes out only with Qt's
+    // next request of its own: a second later while the icon name stands
+    // still.
+    if (++m_titlesSinceRoundTrip < TitlesPerRoundTrip) {
+        XFlush(display);
+        return;
+    }
+    // Xlib, and XCB for it, keep a note of every request Xlib sent until a
+    // reply comes after it; a clock that only writes its title would grow
+    // them by some 90 bytes a second for good. One round trip a minute lets
+    // both drop them.
+    m_titlesSinceRoundTrip = 0;
+    XSync(display, False);
 }
 
 X11WindowEvents::~X11WindowEvents()

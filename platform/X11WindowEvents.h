@@ -29,6 +29,7 @@ public:
     void quietTopLevel(QWindow* window) override;
     bool pointerButtonDown(const QWidget* window) override;
     void flush() override;
+    void titleWritten() override;
 
     // The window manager's answers to a map, unmap or reframe arrive well
     // within this time.
@@ -50,4 +51,5 @@ private:
     // Belongs to the application object, which may go first; while it is
     // there, so is the filter.
     QPointer<QTimer> m_settle;
+    int m_titlesSinceRoundTrip = 0;
 };

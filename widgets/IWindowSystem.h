@@ -14,4 +14,7 @@ public:
     // Sends out what Qt has queued: a change of the icon name alone waits
     // until something else flushes the connection.
     virtual void flush() = 0;
+    // Qt wrote a new title: both title properties go out now, so that no
+    // reader of either sees the one before.
+    virtual void titleWritten() = 0;
 };

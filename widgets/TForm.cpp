@@ -166,14 +166,19 @@ void TForm::applyWindowTexts()
 {
     const bool minimized = isMinimized() || (!isVisible() && m_startMinimized);
     const QString title = minimized ? m_taskbarText : m_caption;
-    if (windowTitle() != title)
-        setWindowTitle(title);
-    if (windowIconText() != m_taskbarText) {
+    const bool newTitle = windowTitle() != title;
+    const bool newIconText = windowIconText() != m_taskbarText;
+    // The icon name first: Qt sends what it holds when it writes the title.
+    if (newIconText)
         setWindowIconText(m_taskbarText);
-        // Qt queues a change of the icon name alone until something else
-        // flushes the connection; push it out so the taskbar moves each second.
-        m_windowSystem.flush();
+    if (newTitle) {
+        setWindowTitle(title);
+        m_windowSystem.titleWritten();
     }
+    // Qt queues a change of the icon name alone until something else flushes
+    // the connection; push it out so the taskbar moves each second.
+    if (newIconText)
+        m_windowSystem.flush();
 }
 
 void TForm::closeEvent(QCloseEvent* event)

@@ -45,6 +45,7 @@ LABEL1 = (7, 7, 209, 72)
 CLOSE_BUT = (156, 91, 61, 20)
 # Centre of the "   Set" tab, in window coordinates.
 SET_TAB = (78, 11)
+TIMER_TAB = (30, 11)
 
 DEFAULT_INI = (b"[SETTINGS]\r\nWINDOW TOP=280\r\nWINDOW LEFT=367\r\nSTART RUNNING=YES\r\n"
                b"START MINIMIZED=NO\r\nCOUNT DOWN=YES\r\nCLOCK MODE=NO\r\nSTART TIME=30\r\n"
@@ -1240,6 +1241,30 @@ class WindowLifeCycle(OnDisplay):
             self.assertEqual(self.settled_geometry(win)["frame"], (367, 280))
 
         time.sleep(self.SETTLED)
+        self.close_via_button(win)
+        self.assertEqual(self.wait_exit(), 0)
+
+    @keep_evidence
+    def test_both_title_properties_name_the_same_second_while_stopped(self):
+        # Stopped on the Set page nothing but the title changes each second,
+        # so nothing else carries WM_NAME out along with it.
+        win = self.start_program(b"[SETTINGS]\r\nSTART RUNNING=NO\r\n")
+        self.wait_for("the window shown", lambda: self.x.wm_state(win) == "Normal")
+        self.wait_title(win, LONG_TIME, "the time of day as the title")
+        samples = []
+        end = time.monotonic() + 3.5
+        while time.monotonic() < end:
+            p = self.x.props(win) or {}
+            samples.append((xprop_string(p.get("_NET_WM_NAME")), xprop_string(p.get("WM_NAME"))))
+            time.sleep(0.1)
+        note(f"(_NET_WM_NAME, WM_NAME) samples: {samples}")
+        self.assertGreaterEqual(len({net for net, _ in samples}), 3, "the title did not tick")
+        # A sample may fall between the two writes of one tick, no more.
+        apart = [s for s in samples if s[0] != s[1]]
+        self.assertLessEqual(len(apart), 1, apart)
+
+        self.x.click(win, *TIMER_TAB)
+        self.wait_for("the Timer page", lambda: display_colours(self.x.grab(win)) == "normal")
         self.close_via_button(win)
         self.assertEqual(self.wait_exit(), 0)
 

@@ -13,5 +13,6 @@ public:
     void quietTopLevel(QWindow* window) override { windows << window; }
     bool pointerButtonDown(const QWidget*) override { return false; }
     void flush() override {}
+    void titleWritten() override {}
     QList<QPointer<QWindow>> windows;
 };

@@ -2,6 +2,7 @@
 
 #include "app/AlarmNotice.h"
 #include "app/Guarded.h"
+#include "app/ProgramIcon.h"
 #include "app/TApplication.h"
 #include "app/TMaskEdit.h"
 #include "platform/ISound.h"
@@ -19,6 +20,7 @@
 #include "ui_Unit1.h"
 
 #include <QCheckBox>
+#include <QIcon>
 #include <QPushButton>
 #include <QShortcut>
 #include <QTimer>
@@ -114,6 +116,9 @@ void TForm1::CreateComponents()
     Label4 = ui.Label4;
     RegisterBut = ui.RegisterBut;
     HelpBut = ui.HelpBut;
+
+    setWindowIcon(QIcon(ProgramIcon()));
+    Image2->setPixmap(ProgramIcon());
 
     // Fonts are set here: the layout gives pixel heights and faces mapped to
     // installed ones, where a form file holds point sizes and fixed names.

@@ -1,6 +1,7 @@
 #include "app/Unit2.h"
 
 #include "app/Guarded.h"
+#include "app/ProgramIcon.h"
 #include "app/TApplication.h"
 
 #include "app/Unit1.h"
@@ -67,7 +68,7 @@ THelpForm::THelpForm(IWindowSystem& windowSystem, QWidget* parent) : TForm(windo
 {
     setObjectName(QStringLiteral("HelpForm"));
     setCaption(QStringLiteral("Vornic Help"));
-    setWindowIcon(QIcon(QStringLiteral(":/vornic/vornic.xpm")));
+    setWindowIcon(QIcon(ProgramIcon()));
     // Closing only hides the window; it lives as long as the application.
     setAttribute(Qt::WA_DeleteOnClose, false);
 

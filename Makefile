@@ -5,8 +5,10 @@
 #            user when run as root, the same suite under AddressSanitizer and
 #            UndefinedBehaviorSanitizer, and each fuzz target for a bounded time
 BUILD ?= build
-# Warnings fail the build of the test runs (make test, as CI runs it).
-WERROR ?= OFF
+# Warnings fail the build (make test, as CI runs it). make run builds the same
+# way, so the two share one build: neither reconfigures nor rebuilds after the
+# other. WERROR=OFF builds past a new compiler's warnings.
+WERROR ?= ON
 JOBS ?= $(shell nproc)
 CTEST = ctest --output-on-failure -j $(JOBS) --timeout 300
 
@@ -24,7 +26,6 @@ build: deps
 run: build
 	tools/run.sh $(BUILD)/app/vornic
 
-test: WERROR = ON
 test: lint check check-unprivileged sanitize fuzz
 
 # No include from a layer to one above it, no X server call outside platform/.

@@ -47,7 +47,8 @@ quint16 ToolkitKeyCode(int key)
 } // namespace
 
 TForm1::TForm1(const Services& services, QWidget* parent)
-    : TForm(services.windowEvents, parent), OpenDialog1(services.fileDialog), m_services(services)
+    : TForm(services.windowEvents, parent), m_services(services),
+      ui(std::make_unique<Ui::TForm1>()), OpenDialog1(services.fileDialog)
 {
     setObjectName(QStringLiteral("Form1"));
     ReadTimeSettings();
@@ -75,47 +76,8 @@ void TForm1::CreateComponents()
     Timer1->setTimerType(Qt::PreciseTimer);
     Timer1->setInterval(1000);
 
-    // The generated class only builds the controls; they belong to the window
-    // and are reached through its members.
-    Ui::TForm1 ui;
-    ui.setupUi(this);
-    PageControl1 = ui.PageControl1;
-    TabSheet1 = ui.TabSheet1;
-    TabSheet2 = ui.TabSheet2;
-    Label1 = ui.Label1;
-    Start = ui.Start;
-    Stop = ui.Stop;
-    CloseBut = ui.CloseBut;
-    Bevel1 = ui.Bevel1;
-    Panel1 = ui.Panel1;
-    AlarmOn = ui.AlarmOn;
-    StartRunning = ui.StartRunning;
-    StartMinimized = ui.StartMinimized;
-    TabSheet3 = ui.TabSheet3;
-    Panel3 = ui.Panel3;
-    Image2 = ui.Image2;
-    ProgramTitle = ui.ProgramTitle;
-    CopyrightLabel = ui.CopyrightLabel;
-    RadioGroup1 = ui.RadioGroup1;
-    Panel2 = ui.Panel2;
-    Label2 = ui.Label2;
-    SetTime = ui.SetTime;
-    StartNew = ui.StartNew;
-    TabSheet4 = ui.TabSheet4;
-    Panel4 = ui.Panel4;
-    SetWav = ui.SetWav;
-    Button1 = ui.Button1;
-    Label3 = ui.Label3;
-    Test = ui.Test;
-    UseWavFile = ui.UseWavFile;
-    email = ui.email;
-    HomePage = ui.HomePage;
-    SendMail = ui.SendMail;
-    Version = ui.Version;
-    RegMessageLab = ui.RegMessageLab;
-    Label4 = ui.Label4;
-    RegisterBut = ui.RegisterBut;
-    HelpBut = ui.HelpBut;
+    // The controls belong to the window and stay its own.
+    ui->setupUi(this);
 
     setWindowIcon(QIcon(ProgramIcon()));
     Image2->setPixmap(ProgramIcon());
@@ -123,28 +85,28 @@ void TForm1::CreateComponents()
     // Fonts are set here: the layout gives pixel heights and faces mapped to
     // installed ones, where a form file holds point sizes and fixed names.
     setFont(layoutFont(QStringLiteral("MS Sans Serif"), 10));
-    Label1->setFont(layoutFont(QStringLiteral("Arial Black"), 49, QFont::Black));
+    ui->Label1->setFont(layoutFont(QStringLiteral("Arial Black"), 49, QFont::Black));
     // 15 px in the substitute face runs into the field; 14 px keeps the
     // laid-out width.
-    Label2->setFont(layoutFont(QStringLiteral("Arial"), 14));
-    SetTime->setFont(layoutFont(QStringLiteral("Arial"), 16));
-    StartNew->setFont(layoutFont(QStringLiteral("MS Sans Serif"), 11));
-    ProgramTitle->setFont(layoutFont(QStringLiteral("MS Sans Serif"), 11));
+    ui->Label2->setFont(layoutFont(QStringLiteral("Arial"), 14));
+    ui->SetTime->setFont(layoutFont(QStringLiteral("Arial"), 16));
+    ui->StartNew->setFont(layoutFont(QStringLiteral("MS Sans Serif"), 11));
+    ui->ProgramTitle->setFont(layoutFont(QStringLiteral("MS Sans Serif"), 11));
     // The links and the price take the window's face with a style of their own.
-    for (TLabel* link : {email, Label4}) {
+    for (TLabel* link : {ui->email, ui->Label4}) {
         QFont f = font();
         f.setUnderline(true);
         link->setFont(f);
     }
     QFont bold = font();
     bold.setBold(true);
-    RegMessageLab->setFont(bold);
+    ui->RegMessageLab->setFont(bold);
 
     // Fusion's 14-pixel square loses its bottom edge in the 13-pixel-high
     // boxes of the layout; Fusion still draws the smaller one. Set here, not
     // in the form file: a style sheet keeps the font its control has when it
     // is set, and the form builds each page apart from the window.
-    for (QCheckBox* box : {AlarmOn, StartRunning, StartMinimized, UseWavFile})
+    for (QCheckBox* box : {ui->AlarmOn, ui->StartRunning, ui->StartMinimized, ui->UseWavFile})
         box->setStyleSheet(QStringLiteral("QCheckBox::indicator { width: 13px; height: 13px; }"));
 
     OpenDialog1.Filter = QStringLiteral("Wav Files|*.Wav");
@@ -172,33 +134,33 @@ void TForm1::Bind(TMaskEdit* sender, void (TMaskEdit::*signal)(int, Qt::Keyboard
 void TForm1::BindEvents()
 {
     Bind(Timer1, &QTimer::timeout, &TForm1::Timer1Timer);
-    Bind(Start, &QPushButton::clicked, &TForm1::StartClick);
-    Bind(Stop, &QPushButton::clicked, &TForm1::StopClick);
-    Bind(CloseBut, &QPushButton::clicked, &TForm1::CloseButClick);
-    Bind(TabSheet2, &TTabSheet::shown, &TForm1::TabSheet2Show);
-    Bind(SetTime, &TMaskEdit::keyReleased, &TForm1::SetTimeKeyUp);
-    Bind(StartNew, &QPushButton::clicked, &TForm1::StartNewClick);
-    Bind(Button1, &QPushButton::clicked, &TForm1::Button1Click);
-    Bind(Test, &QPushButton::clicked, &TForm1::TestClick);
-    Bind(HelpBut, &TSpeedButton::clicked, &TForm1::ShowHelp);
+    Bind(ui->Start, &QPushButton::clicked, &TForm1::StartClick);
+    Bind(ui->Stop, &QPushButton::clicked, &TForm1::StopClick);
+    Bind(ui->CloseBut, &QPushButton::clicked, &TForm1::CloseButClick);
+    Bind(ui->TabSheet2, &TTabSheet::shown, &TForm1::TabSheet2Show);
+    Bind(ui->SetTime, &TMaskEdit::keyReleased, &TForm1::SetTimeKeyUp);
+    Bind(ui->StartNew, &QPushButton::clicked, &TForm1::StartNewClick);
+    Bind(ui->Button1, &QPushButton::clicked, &TForm1::Button1Click);
+    Bind(ui->Test, &QPushButton::clicked, &TForm1::TestClick);
+    Bind(ui->HelpBut, &TSpeedButton::clicked, &TForm1::ShowHelp);
     // The speed buttons never take the keyboard focus; F1 anywhere in the
     // window is the keyboard's way to the same help command.
     auto* helpKey = new QShortcut(QKeySequence(Qt::Key_F1), this);
     helpKey->setObjectName(QStringLiteral("HelpKey"));
     Bind(helpKey, &QShortcut::activated, &TForm1::ShowHelp);
-    Bind(email, &TLabel::clicked, &TForm1::SendMailClick);
-    Bind(email, &TLabel::mouseEntered, &TForm1::GoRed);
-    Bind(email, &TLabel::mouseLeft, &TForm1::GoBlack);
-    Bind(Label4, &TLabel::clicked, &TForm1::PayPalClick);
-    Bind(Label4, &TLabel::mouseEntered, &TForm1::GoRed);
-    Bind(Label4, &TLabel::mouseLeft, &TForm1::GoBlack);
-    Bind(HomePage, &TSpeedButton::clicked, &TForm1::HomePageClick);
-    Bind(SendMail, &TSpeedButton::clicked, &TForm1::SendMailClick);
-    Bind(RegisterBut, &TSpeedButton::clicked, &TForm1::PayPalClick);
+    Bind(ui->email, &TLabel::clicked, &TForm1::SendMailClick);
+    Bind(ui->email, &TLabel::mouseEntered, &TForm1::GoRed);
+    Bind(ui->email, &TLabel::mouseLeft, &TForm1::GoBlack);
+    Bind(ui->Label4, &TLabel::clicked, &TForm1::PayPalClick);
+    Bind(ui->Label4, &TLabel::mouseEntered, &TForm1::GoRed);
+    Bind(ui->Label4, &TLabel::mouseLeft, &TForm1::GoBlack);
+    Bind(ui->HomePage, &TSpeedButton::clicked, &TForm1::HomePageClick);
+    Bind(ui->SendMail, &TSpeedButton::clicked, &TForm1::SendMailClick);
+    Bind(ui->RegisterBut, &TSpeedButton::clicked, &TForm1::PayPalClick);
     connect(Application, &TApplication::localeChanged, this,
             [this] { Guarded([this] { ReadTimeSettings(); }); });
     // A key the minutes field refuses sounds the warning beep.
-    connect(SetTime, &TMaskEdit::keyRefused, this, [this] { m_services.sound.MessageBeep(); });
+    connect(ui->SetTime, &TMaskEdit::keyRefused, this, [this] { m_services.sound.MessageBeep(); });
     // Binding the tick arms the timer; ticks are delivered by the message loop only.
     Timer1->start();
 }
@@ -206,27 +168,27 @@ void TForm1::BindEvents()
 void TForm1::FormCreate(QObject* Sender)
 {
     Q_UNUSED(Sender);
-    Version->setCaption(GetAppVersion(m_services.executablePath));
-    RadioGroup1->setItemIndex(0);
+    ui->Version->setCaption(GetAppVersion(m_services.executablePath));
+    ui->RadioGroup1->setItemIndex(0);
     LoadSettings();
-    SetTime->setText(QString::number(Timer.Minutes()));
-    if (StartRunning->isChecked())
+    ui->SetTime->setText(QString::number(Timer.Minutes()));
+    if (ui->StartRunning->isChecked())
         Timer.Start();
     else
         Timer.Stop();
     setCaption(CurrentLongTimeText());
-    if (RadioGroup1->ItemIndex() == int(CountMode::Clock)) {
-        Label1->setCaption(CurrentClockText());
+    if (ui->RadioGroup1->ItemIndex() == int(CountMode::Clock)) {
+        ui->Label1->setCaption(CurrentClockText());
         Application->setTitle(Caption());
     } else {
         UpdateDisplay();
     }
-    Label1->setOpaque(true);
-    if (Timer.Running() || RadioGroup1->ItemIndex() == int(CountMode::Clock))
-        TabSheet1->Show();
+    ui->Label1->setOpaque(true);
+    if (Timer.Running() || ui->RadioGroup1->ItemIndex() == int(CountMode::Clock))
+        ui->TabSheet1->Show();
     else
-        TabSheet2->Show();
-    if (StartMinimized->isChecked())
+        ui->TabSheet2->Show();
+    if (ui->StartMinimized->isChecked())
         setStartsMinimized(true);
 }
 

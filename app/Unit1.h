@@ -1,24 +1,11 @@
 #pragma once
 
-// Vornic's main window.
-//
-// Architecture. Folders are layers, and the two libraries match them.
-// vornic_core (QtCore only) holds the program's logic without a window:
-// timer/ (TimerModel: the count, the running flag and the alarm's steps; the
-// display and time-of-day texts; the minutes field's model), settings/ (the
-// INI file and the Settings value of its nine keys) and version/ (the
-// version-data readers). vornic_ui holds widgets/ (our toolkit widgets,
-// which know nothing of the program), platform/ (every side effect behind a
-// small interface with a real service and a test fake) and app/: this window,
-// the help window, the application object and main.cpp. TForm1 is declared
-// here once; its layout is the Designer form Unit1.ui, and Unit1.cpp adds
-// what a form file cannot hold (pixel fonts, the timer) and the creation
-// sequence; its handlers live in the Unit1*.cpp files beside it (tick,
-// commands, settings, help, links). A handler reads its controls, asks the
-// model and applies what comes back; handlers are bound to the controls'
-// signals through one guarded helper and take the control that raised the
-// event as Sender, in the toolkit's manner. AlarmNotice carries the alarm
-// beyond the window (desktop notification, taskbar progress, announcement).
+// Vornic's main window. Its layout is the Designer form Unit1.ui; Unit1.cpp
+// adds what a form file cannot hold (pixel fonts, the timer) and the creation
+// sequence, and the handlers live in the Unit1*.cpp files beside it (tick,
+// commands, settings, help, links). Each handler takes the control that raised
+// its event as Sender, in the toolkit's manner, and runs guarded: an error that
+// escapes it goes to the error box.
 
 #include "app/TOpenDialog.h"
 #include "platform/Services.h"
@@ -28,20 +15,14 @@
 
 #include <QtGlobal>
 
-class QCheckBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
+#include <memory>
+
 class QTimer;
-class TBevel;
-class TFileNameEdit;
-class TLabel;
 class TMaskEdit;
-class TPageControl;
-class TPanel;
-class TRadioGroup;
-class TSpeedButton;
-class TTabSheet;
+
+namespace Ui {
+class TForm1;
+}
 
 class TForm1 : public TForm
 {
@@ -49,46 +30,6 @@ class TForm1 : public TForm
 public:
     explicit TForm1(const Services& services, QWidget* parent = nullptr);
     ~TForm1() override;
-
-    QTimer* Timer1;
-    TPageControl* PageControl1;
-    TTabSheet* TabSheet1;
-    TTabSheet* TabSheet2;
-    TLabel* Label1;
-    QPushButton* Start;
-    QPushButton* Stop;
-    QPushButton* CloseBut;
-    TBevel* Bevel1;
-    TPanel* Panel1;
-    QCheckBox* AlarmOn;
-    QCheckBox* StartRunning;
-    QCheckBox* StartMinimized;
-    TTabSheet* TabSheet3;
-    TPanel* Panel3;
-    QLabel* Image2;
-    TLabel* ProgramTitle;
-    TLabel* CopyrightLabel;
-    TRadioGroup* RadioGroup1;
-    TPanel* Panel2;
-    TLabel* Label2;
-    TMaskEdit* SetTime;
-    QPushButton* StartNew;
-    TTabSheet* TabSheet4;
-    TPanel* Panel4;
-    TFileNameEdit* SetWav;
-    TOpenDialog OpenDialog1;
-    QPushButton* Button1;
-    TLabel* Label3;
-    QPushButton* Test;
-    QCheckBox* UseWavFile;
-    TLabel* email;
-    TSpeedButton* HomePage;
-    TSpeedButton* SendMail;
-    TLabel* Version;
-    TLabel* RegMessageLab;
-    TLabel* Label4;
-    TSpeedButton* RegisterBut;
-    TSpeedButton* HelpBut;
 
     void Timer1Timer(QObject* Sender);
     void FormCreate(QObject* Sender);
@@ -132,6 +73,10 @@ public:
 private:
     // The program's side effects.
     const Services m_services;
+    // The controls of Unit1.ui.
+    std::unique_ptr<Ui::TForm1> ui;
+    QTimer* Timer1 = nullptr;
+    TOpenDialog OpenDialog1;
 
     void CreateComponents();
     void BindEvents();

@@ -12,6 +12,8 @@
 #include "widgets/TRadioGroup.h"
 #include "widgets/TTabSheet.h"
 
+#include "ui_Unit1.h"
+
 #include <QCheckBox>
 #include <QLineEdit>
 
@@ -37,30 +39,30 @@ void TForm1::CloseButClick(QObject* Sender)
 void TForm1::TabSheet2Show(QObject* Sender)
 {
     Q_UNUSED(Sender);
-    SetTime->setFocus(Qt::OtherFocusReason);
+    ui->SetTime->setFocus(Qt::OtherFocusReason);
 }
 
 void TForm1::StartNewClick(QObject* Sender)
 {
     Q_UNUSED(Sender);
-    const CountMode mode = CountModeOfIndex(RadioGroup1->ItemIndex());
-    const StartOutcome start = Timer.StartNew(SetTime->text(), mode);
+    const CountMode mode = CountModeOfIndex(ui->RadioGroup1->ItemIndex());
+    const StartOutcome start = Timer.StartNew(ui->SetTime->text(), mode);
     switch (start.result) {
     case StartOutcome::Result::Ignored:
         return;
     case StartOutcome::Result::Rejected:
-        SetTime->setText(QString::number(Timer.Minutes()));
+        ui->SetTime->setText(QString::number(Timer.Minutes()));
         return;
     case StartOutcome::Result::Started:
         break;
     }
     Application->alarmNotice().countStarted();
-    Label1->setFontColor(Qt::black);
-    Label1->setColor(Qt::white);
+    ui->Label1->setFontColor(Qt::black);
+    ui->Label1->setColor(Qt::white);
     if (start.mode != mode)
-        RadioGroup1->setItemIndex(int(start.mode));
+        ui->RadioGroup1->setItemIndex(int(start.mode));
     UpdateDisplay();
-    TabSheet1->Show();
+    ui->TabSheet1->Show();
 }
 
 void TForm1::SetTimeKeyUp(QObject* Sender, quint16& Key, Qt::KeyboardModifiers Shift)
@@ -87,14 +89,14 @@ void TForm1::Button1Click(QObject* Sender)
                            "cannot keep. Rename the file, or choose another one."));
         return;
     }
-    SetWav->setText(name);
-    UseWavFile->setChecked(true);
+    ui->SetWav->setText(name);
+    ui->UseWavFile->setChecked(true);
 }
 
 void TForm1::TestClick(QObject* Sender)
 {
     Q_UNUSED(Sender);
-    const QByteArray name = SetWav->nativeText();
+    const QByteArray name = ui->SetWav->nativeText();
     if (FileExists(name))
         m_services.sound.PlaySoundAsync(name);
 }

@@ -9,6 +9,8 @@
 #include "widgets/TFileNameEdit.h"
 #include "widgets/TRadioGroup.h"
 
+#include "ui_Unit1.h"
+
 #include <QCheckBox>
 
 namespace {
@@ -27,16 +29,16 @@ void TForm1::LoadSettings()
 
     // The file counts the screen's own pixels, at any scale factor.
     setFramePosition({settings.WindowLeft.value_or(367), settings.WindowTop.value_or(280)});
-    apply(settings.StartRunning, StartRunning);
-    apply(settings.StartMinimized, StartMinimized);
+    apply(settings.StartRunning, ui->StartRunning);
+    apply(settings.StartMinimized, ui->StartMinimized);
     if (settings.CountDown)
-        RadioGroup1->setItemIndex(int(*settings.CountDown ? CountMode::Down : CountMode::Up));
+        ui->RadioGroup1->setItemIndex(int(*settings.CountDown ? CountMode::Down : CountMode::Up));
     if (settings.ClockMode.value_or(false))
-        RadioGroup1->setItemIndex(int(CountMode::Clock));
+        ui->RadioGroup1->setItemIndex(int(CountMode::Clock));
     Timer.SetMinutes(settings.StartMinutes().value_or(Timer.Minutes()));
-    apply(settings.UseWavFile, UseWavFile);
+    apply(settings.UseWavFile, ui->UseWavFile);
     if (settings.WavFile)
-        SetWav->setNativeText(*settings.WavFile);
+        ui->SetWav->setNativeText(*settings.WavFile);
 }
 
 void TForm1::SaveSettings()
@@ -45,9 +47,9 @@ void TForm1::SaveSettings()
     const QPoint frame = FramePosition();
     settings.WindowTop = frame.y();
     settings.WindowLeft = frame.x();
-    settings.StartRunning = StartRunning->isChecked();
-    settings.StartMinimized = StartMinimized->isChecked();
-    switch (RadioGroup1->ItemIndex()) {
+    settings.StartRunning = ui->StartRunning->isChecked();
+    settings.StartMinimized = ui->StartMinimized->isChecked();
+    switch (ui->RadioGroup1->ItemIndex()) {
     case int(CountMode::Down):
         settings.CountDown = true;
         settings.ClockMode = false;
@@ -61,8 +63,8 @@ void TForm1::SaveSettings()
         settings.ClockMode = true;
         break;
     }
-    settings.StartTime = SetTime->text().toLocal8Bit();
-    settings.UseWavFile = UseWavFile->isChecked();
-    settings.WavFile = SetWav->nativeText();
+    settings.StartTime = ui->SetTime->text().toLocal8Bit();
+    settings.UseWavFile = ui->UseWavFile->isChecked();
+    settings.WavFile = ui->SetWav->nativeText();
     WriteSettings(SettingsPath(m_services.executablePath), settings);
 }

@@ -13,6 +13,8 @@
 #include "widgets/TRadioGroup.h"
 #include "widgets/TTabSheet.h"
 
+#include "ui_Unit1.h"
+
 #include <QCheckBox>
 #include <QScopeGuard>
 
@@ -33,24 +35,25 @@ QString TForm1::CurrentClockText() const
 
 void TForm1::UpdateDisplay()
 {
-    Label1->setCaption(DisplayText(Timer.CountSeconds()));
-    Application->setTitle(Label1->Caption());
+    ui->Label1->setCaption(DisplayText(Timer.CountSeconds()));
+    Application->setTitle(ui->Label1->Caption());
 }
 
 void TForm1::Timer1Timer(QObject* Sender)
 {
     Q_UNUSED(Sender);
-    const CountMode mode = CountModeOfIndex(RadioGroup1->ItemIndex());
+    const CountMode mode = CountModeOfIndex(ui->RadioGroup1->ItemIndex());
     const auto afterTick =
         qScopeGuard([this, mode] { Application->alarmNotice().ticked(mode, Timer); });
     setCaption(CurrentLongTimeText());
 
-    const TickOutcome tick = Timer.Tick(mode, AlarmOn->isChecked(), UseWavFile->isChecked());
+    const TickOutcome tick =
+        Timer.Tick(mode, ui->AlarmOn->isChecked(), ui->UseWavFile->isChecked());
     switch (tick.display) {
     case TickOutcome::Display::Unchanged:
         return;
     case TickOutcome::Display::Clock:
-        Label1->setCaption(CurrentClockText());
+        ui->Label1->setCaption(CurrentClockText());
         Application->setTitle(Caption());
         return;
     case TickOutcome::Display::Count:
@@ -62,12 +65,12 @@ void TForm1::Timer1Timer(QObject* Sender)
 
     if (tick.bringToFront) {
         // Decided on the window as the user left it, before the restore.
-        Application->alarmNotice().alarmBegins(this, AlarmOn->isChecked(), mode, Timer);
+        Application->alarmNotice().alarmBegins(this, ui->AlarmOn->isChecked(), mode, Timer);
         Application->Restore();
-        TabSheet1->Show();
+        ui->TabSheet1->Show();
     }
-    Label1->setFontColor(tick.inverted ? Qt::white : Qt::black);
-    Label1->setColor(tick.inverted ? Qt::black : Qt::white);
+    ui->Label1->setFontColor(tick.inverted ? Qt::white : Qt::black);
+    ui->Label1->setColor(tick.inverted ? Qt::black : Qt::white);
     switch (tick.sound) {
     case TickOutcome::Sound::None:
         break;
@@ -76,7 +79,7 @@ void TForm1::Timer1Timer(QObject* Sender)
         break;
     case TickOutcome::Sound::PlayWavOrBeep:
     case TickOutcome::Sound::BeepWithoutWav: {
-        const QByteArray name = SetWav->nativeText();
+        const QByteArray name = ui->SetWav->nativeText();
         if (!FileExists(name))
             m_services.sound.MessageBeep();
         else if (tick.sound == TickOutcome::Sound::PlayWavOrBeep)

@@ -1,5 +1,6 @@
 #include "app/TMaskEdit.h"
 #include "app/Unit1.h"
+#include "tests/fakes/MainWindowControls.h"
 #include "tests/fakes/ProgramTest.h"
 #include "widgets/TFileNameEdit.h"
 #include "widgets/TLabel.h"
@@ -93,7 +94,7 @@ TEST_F(AccessibilityTest, DisplayAndVersionAreNamedByWhatTheyShowNow)
 {
     tick();
     EXPECT_EQ(accessibleOf("Label1")->text(QAccessible::Name), QStringLiteral("29:59"));
-    EXPECT_EQ(accessibleOf("Version")->text(QAccessible::Name), Form1->Version->Caption());
+    EXPECT_EQ(accessibleOf("Version")->text(QAccessible::Name), Controls().Version->Caption());
 }
 
 TEST_F(AccessibilityTest, FieldsAreLabelledByTheLabelBesideThem)
@@ -151,7 +152,7 @@ TEST_F(AccessibilityTest, OnlyTheWindowIsAWindowAndItIsNamedByTheProgram)
 TEST_F(AccessibilityTest, TabsAreNamedWithoutTheirCaptionsBlanks)
 {
     QAccessibleInterface* tabs =
-        QAccessible::queryAccessibleInterface(Form1->PageControl1->tabBar());
+        QAccessible::queryAccessibleInterface(Controls().PageControl1->tabBar());
     QStringList names;
     for (int i = 0; i < tabs->childCount(); ++i) {
         if (tabs->child(i)->role() == QAccessible::PageTab)
@@ -159,7 +160,7 @@ TEST_F(AccessibilityTest, TabsAreNamedWithoutTheirCaptionsBlanks)
     }
     EXPECT_EQ(names, (QStringList{QStringLiteral("Timer"), QStringLiteral("Set"),
                                   QStringLiteral("Alarm"), QStringLiteral("About")}));
-    EXPECT_EQ(Form1->PageControl1->tabText(1), QStringLiteral("   Set"));
+    EXPECT_EQ(Controls().PageControl1->tabText(1), QStringLiteral("   Set"));
 }
 
 // A reader speaks the line at the caret in the runs of its attributes; a
@@ -169,8 +170,8 @@ TEST_F(AccessibilityTest, FieldsReadTheirWholeLineFromAnyOffset)
     Form1->show();
     Form1->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(Form1));
-    Form1->TabSheet2->Show();
-    Form1->SetWav->setText(QStringLiteral("/usr/share/sounds/bell.wav"));
+    Controls().TabSheet2->Show();
+    Controls().SetWav->setText(QStringLiteral("/usr/share/sounds/bell.wav"));
     for (const char* name : {"SetTime", "SetWav"}) {
         auto* field = Form1->findChild<QLineEdit*>(QString::fromLatin1(name));
         QAccessibleInterface* iface = accessibleOf(name);

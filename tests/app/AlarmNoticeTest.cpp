@@ -2,6 +2,7 @@
 #include "app/TApplication.h"
 #include "app/TMaskEdit.h"
 #include "app/Unit1.h"
+#include "tests/fakes/MainWindowControls.h"
 #include "tests/fakes/ProgramTest.h"
 #include "tests/fakes/TimerStates.h"
 #include "widgets/TLabel.h"
@@ -31,8 +32,8 @@ protected:
     // Starts `minutes` from the Set page and lets all but the last second go.
     void startNearTheEnd(const char* minutes)
     {
-        Form1->SetTime->setText(QString::fromLatin1(minutes));
-        Form1->StartNewClick(Form1->StartNew);
+        Controls().SetTime->setText(QString::fromLatin1(minutes));
+        Form1->StartNewClick(Controls().StartNew);
         SetCount(Form1->Timer, 1);
     }
 
@@ -133,13 +134,13 @@ TEST_F(AlarmNoticeTest, TextNamesTheMinutesOfTheStartFromTheSettings)
 TEST_F(AlarmNoticeTest, NoNotificationWithoutAnAlarm)
 {
     // Alarm Off: the count stops at zero in silence.
-    Form1->AlarmOn->setChecked(false);
+    Controls().AlarmOn->setChecked(false);
     startNearTheEnd("5");
     place(Window::Minimised);
     tick(3);
     // Clock Mode: never an alarm.
-    Form1->RadioGroup1->setItemIndex(2);
-    Form1->AlarmOn->setChecked(true);
+    Controls().RadioGroup1->setItemIndex(2);
+    Controls().AlarmOn->setChecked(true);
     tick(3);
     EXPECT_TRUE(notification().calls.isEmpty()) << notification().calls.join(u' ').toStdString();
     EXPECT_TRUE(fakes().announcer.texts.isEmpty());
@@ -154,11 +155,11 @@ TEST_F(AlarmNoticeTest, StartingAgainWithdrawsIt)
         std::function<void()> start;
     };
     const Row rows[] = {
-        {"Start on the Timer page", [] { Form1->StartClick(Form1->Start); }},
+        {"Start on the Timer page", [] { Form1->StartClick(Controls().Start); }},
         {"Start on the Set page",
          [] {
-             Form1->SetTime->setText(QStringLiteral("3"));
-             Form1->StartNewClick(Form1->StartNew);
+             Controls().SetTime->setText(QStringLiteral("3"));
+             Form1->StartNewClick(Controls().StartNew);
          }},
     };
     for (const Row& r : rows) {
@@ -185,8 +186,8 @@ TEST_F(AlarmNoticeTest, AStartThatStartsNothingLeavesItUp)
     alarmWhileMinimised();
     // An empty field and one that is no number start nothing.
     for (const char* text : {"", "1 3"}) {
-        Form1->SetTime->setText(QString::fromLatin1(text));
-        Form1->StartNewClick(Form1->StartNew);
+        Controls().SetTime->setText(QString::fromLatin1(text));
+        Form1->StartNewClick(Controls().StartNew);
     }
     EXPECT_EQ(notification().calls.size(), 1) << notification().calls.join(u' ').toStdString();
 }
@@ -199,9 +200,9 @@ TEST_F(AlarmNoticeTest, TheUsersClickOrKeyInTheWindowWithdrawsIt)
         std::function<void()> input;
     };
     const Row rows[] = {
-        {"click on the display", [] { QTest::mouseClick(Form1->Label1, Qt::LeftButton); }},
+        {"click on the display", [] { QTest::mouseClick(Controls().Label1, Qt::LeftButton); }},
         {"key in the window", [] { QTest::keyClick(Form1, Qt::Key_Tab); }},
-        {"click on Stop", [] { QTest::mouseClick(Form1->Stop, Qt::LeftButton); }},
+        {"click on Stop", [] { QTest::mouseClick(Controls().Stop, Qt::LeftButton); }},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
@@ -253,23 +254,23 @@ TEST_F(AlarmNoticeTest, TheProgramsEndWithdrawsItAndHidesTheBar)
 
 TEST_F(AlarmNoticeTest, TaskbarProgressIsSentWhenItMovesAHundredth)
 {
-    Form1->SetTime->setText(QStringLiteral("5"));
-    Form1->StartNewClick(Form1->StartNew);
+    Controls().SetTime->setText(QStringLiteral("5"));
+    Form1->StartNewClick(Controls().StartNew);
     EXPECT_TRUE(updates().isEmpty()) << "sent before the first tick";
     // 300 s: a hundredth of the bar every 3 s.
     tick(4);
     EXPECT_EQ(updates(), (QList<Update>{{1.0 / 300, true}, {4.0 / 300, true}}));
 
     // Stopped: hidden once, then nothing while it stays stopped.
-    Form1->StopClick(Form1->Stop);
+    Form1->StopClick(Controls().Stop);
     tick(3);
     EXPECT_EQ(updates().mid(2), (QList<Update>{{0.0, false}}));
-    Form1->StartClick(Form1->Start);
+    Form1->StartClick(Controls().Start);
     tick();
     EXPECT_EQ(updates().mid(3), (QList<Update>{{5.0 / 300, true}}));
 
     // A new count goes out with its first tick.
-    Form1->StartNewClick(Form1->StartNew);
+    Form1->StartNewClick(Controls().StartNew);
     tick();
     EXPECT_EQ(updates().mid(4), (QList<Update>{{1.0 / 300, true}}));
 }
@@ -282,12 +283,12 @@ TEST_F(AlarmNoticeTest, TaskbarProgressIsHiddenOutsideACountDown)
         std::function<void()> change;
     };
     const Row rows[] = {
-        {"Count Up", [] { Form1->RadioGroup1->setItemIndex(1); }},
-        {"Clock Mode", [] { Form1->RadioGroup1->setItemIndex(2); }},
+        {"Count Up", [] { Controls().RadioGroup1->setItemIndex(1); }},
+        {"Clock Mode", [] { Controls().RadioGroup1->setItemIndex(2); }},
         {"the alarm", [] { SetCount(Form1->Timer, 1); }},
         {"zero with Alarm Off",
          [] {
-             Form1->AlarmOn->setChecked(false);
+             Controls().AlarmOn->setChecked(false);
              SetCount(Form1->Timer, 1);
          }},
     };
@@ -309,7 +310,7 @@ TEST_F(AlarmNoticeTest, CountUpAndClockModeNeverTouchTheTaskbarEntry)
     for (int mode : {1, 2}) {
         program.reset();
         program = std::make_unique<FakeProgram>();
-        Form1->RadioGroup1->setItemIndex(mode);
+        Controls().RadioGroup1->setItemIndex(mode);
         tick(3);
         EXPECT_TRUE(updates().isEmpty()) << "mode " << mode;
     }

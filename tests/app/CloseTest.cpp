@@ -2,6 +2,7 @@
 #include "app/Unit1.h"
 #include "app/Unit2.h"
 #include "tests/fakes/FakePlatform.h"
+#include "tests/fakes/MainWindowControls.h"
 #include "widgets/TFileNameEdit.h"
 #include "widgets/TLabel.h"
 #include "widgets/TSpeedButton.h"
@@ -43,8 +44,8 @@ TEST(Close, AFailedSaveKeepsTheWindowOpenAndEveryCloseTriesAgain)
     EXPECT_EQ(program.platform.messageBox.shown, QStringList{expected});
 
     // The timer goes on.
-    Form1->Timer1Timer(Form1->Timer1);
-    EXPECT_EQ(Form1->Label1->Caption(), QStringLiteral("29:59"));
+    Form1->Timer1Timer(Controls().Timer1);
+    EXPECT_EQ(Controls().Label1->Caption(), QStringLiteral("29:59"));
 
     EXPECT_FALSE(Form1->close());
     EXPECT_EQ(program.platform.messageBox.shown.size(), 2);
@@ -65,10 +66,10 @@ TEST(Close, AnErrorEscapingAHandlerIsShownAndTheProgramGoesOn)
         std::function<void()> trigger;
         const char* shown;
     } cases[] = {
-        {"Test button", [] { Form1->Test->click(); }, "30:00|The sound service went away."},
-        {"HomePage button", [] { QTest::mouseClick(Form1->HomePage, Qt::LeftButton); },
+        {"Test button", [] { Controls().Test->click(); }, "30:00|The sound service went away."},
+        {"HomePage button", [] { QTest::mouseClick(Controls().HomePage, Qt::LeftButton); },
          "30:00|No browser."},
-        {"email label", [] { QTest::mouseClick(Form1->email, Qt::LeftButton); },
+        {"email label", [] { QTest::mouseClick(Controls().email, Qt::LeftButton); },
          "30:00|No browser."},
         {"help window's Home Page item", [] { HelpForm->HomePage1->trigger(); },
          "30:00|No browser."},
@@ -82,15 +83,15 @@ TEST(Close, AnErrorEscapingAHandlerIsShownAndTheProgramGoesOn)
         QFile wav(program.platform.dir.filePath(QStringLiteral("alarm.wav")));
         ASSERT_TRUE(wav.open(QIODevice::WriteOnly));
         wav.close();
-        Form1->SetWav->setText(wav.fileName());
+        Controls().SetWav->setText(wav.fileName());
         Form1->show();
 
         c.trigger();
         EXPECT_EQ(program.platform.messageBox.shown, QStringList{QString::fromUtf8(c.shown)});
 
         // The program goes on: the timer counts and Close ends the loop.
-        Form1->Timer1Timer(Form1->Timer1);
-        EXPECT_EQ(Form1->Label1->Caption(), QStringLiteral("29:59"));
+        Form1->Timer1Timer(Controls().Timer1);
+        EXPECT_EQ(Controls().Label1->Caption(), QStringLiteral("29:59"));
         QTimer::singleShot(0, Form1, [] { Form1->close(); });
         EXPECT_EQ(Application->Run(), 0);
         EXPECT_TRUE(QFile::exists(program.platform.settingsPath()));

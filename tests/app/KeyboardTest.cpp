@@ -3,6 +3,7 @@
 
 #include "app/TMaskEdit.h"
 #include "app/Unit1.h"
+#include "tests/fakes/MainWindowControls.h"
 #include "tests/fakes/ProgramTest.h"
 #include "tests/fakes/TimerStates.h"
 #include "widgets/TPageControl.h"
@@ -30,10 +31,10 @@ QString nameOf(const QWidget* w)
 {
     if (!w)
         return QStringLiteral("(no focus)");
-    if (w == Form1->PageControl1->tabBar())
+    if (w == Controls().PageControl1->tabBar())
         return QStringLiteral("PageControl1");
     for (int i = 0; i < 3; ++i) {
-        if (w == Form1->RadioGroup1->Button(i))
+        if (w == Controls().RadioGroup1->Button(i))
             return QStringLiteral("RadioGroup1.%1").arg(i);
     }
     return w->objectName();
@@ -42,9 +43,9 @@ QString nameOf(const QWidget* w)
 QWidget* control(const QString& name)
 {
     if (name == QLatin1String("PageControl1"))
-        return Form1->PageControl1->tabBar();
+        return Controls().PageControl1->tabBar();
     if (name.startsWith(QLatin1String("RadioGroup1.")))
-        return Form1->RadioGroup1->Button(name.mid(12).toInt());
+        return Controls().RadioGroup1->Button(name.mid(12).toInt());
     return Form1->findChild<QWidget*>(name);
 }
 
@@ -88,21 +89,21 @@ void focus(const QString& name)
 // As the user picks its tab.
 void pickPage(TTabSheet* page)
 {
-    Form1->PageControl1->setCurrentWidget(page);
+    Controls().PageControl1->setCurrentWidget(page);
 }
 
 // The tick that counts to zero runs the alarm's first step.
 void alarm()
 {
     SetCount(Form1->Timer, 1);
-    Form1->Timer1Timer(Form1->Timer1);
+    Form1->Timer1Timer(Controls().Timer1);
 }
 
 // Shown and active, so that focus changes really happen. Ticks come only
 // from the test, not from waiting for the window.
 void showActive()
 {
-    Form1->Timer1->stop();
+    Controls().Timer1->stop();
     Form1->show();
     Form1->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(Form1));
@@ -199,31 +200,31 @@ class RadioGroupTabTest : public KeyboardTest, public ::testing::WithParamInterf
 TEST_P(RadioGroupTabTest, TabIntoTheGroupLandsOnTheSelectedItemSoSpaceChangesNothing)
 {
     const Selection& s = GetParam();
-    pickPage(Form1->TabSheet2);
+    pickPage(Controls().TabSheet2);
     s.make();
-    ASSERT_EQ(Form1->RadioGroup1->ItemIndex(), s.selected);
+    ASSERT_EQ(Controls().RadioGroup1->ItemIndex(), s.selected);
     const QString item = QStringLiteral("RadioGroup1.%1").arg(s.selected);
 
     focus(QStringLiteral("StartMinimized"));
     press(Tab);
     EXPECT_EQ(focused(), item) << "Tab";
     press(Space);
-    EXPECT_EQ(Form1->RadioGroup1->ItemIndex(), s.selected);
+    EXPECT_EQ(Controls().RadioGroup1->ItemIndex(), s.selected);
 
     focus(QStringLiteral("SetTime"));
     press(ShiftTab);
     EXPECT_EQ(focused(), item) << "Shift+Tab";
     press(Space);
-    EXPECT_EQ(Form1->RadioGroup1->ItemIndex(), s.selected);
+    EXPECT_EQ(Controls().RadioGroup1->ItemIndex(), s.selected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     HoweverSelected, RadioGroupTabTest,
     ::testing::Values(
         Selection{"AsLaidOut", [] {}, 0},
-        Selection{"ByTheProgram", [] { Form1->RadioGroup1->setItemIndex(2); }, 2},
+        Selection{"ByTheProgram", [] { Controls().RadioGroup1->setItemIndex(2); }, 2},
         Selection{"ByAClick",
-                  [] { QTest::mouseClick(Form1->RadioGroup1->Button(1), Qt::LeftButton); }, 1},
+                  [] { QTest::mouseClick(Controls().RadioGroup1->Button(1), Qt::LeftButton); }, 1},
         Selection{"ByArrowKeys",
                   [] {
                       focus(QStringLiteral("RadioGroup1.0"));
@@ -237,15 +238,15 @@ INSTANTIATE_TEST_SUITE_P(
                       focus(QStringLiteral("RadioGroup1.0"));
                       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
                       focus(QStringLiteral("SetTime"));
-                      Form1->RadioGroup1->setItemIndex(0);
+                      Controls().RadioGroup1->setItemIndex(0);
                   },
                   0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(KeyboardTest, WithNothingSelectedTabReachesTheGroupAtItsFirstItem)
 {
-    pickPage(Form1->TabSheet2);
-    Form1->RadioGroup1->setItemIndex(-1);
+    pickPage(Controls().TabSheet2);
+    Controls().RadioGroup1->setItemIndex(-1);
     focus(QStringLiteral("StartMinimized"));
     press(Tab);
     EXPECT_EQ(focused(), QStringLiteral("RadioGroup1.0"));
@@ -264,13 +265,13 @@ TEST_F(KeyboardTest, ArrowKeysSelectTheNeighbourWrappingRound)
         {0, Qt::Key_Down, 1}, {1, Qt::Key_Down, 2}, {2, Qt::Key_Down, 0},  {0, Qt::Key_Up, 2},
         {2, Qt::Key_Up, 1},   {1, Qt::Key_Up, 0},   {0, Qt::Key_Right, 1}, {0, Qt::Key_Left, 2},
     };
-    pickPage(Form1->TabSheet2);
+    pickPage(Controls().TabSheet2);
     for (const auto& row : rows) {
-        Form1->RadioGroup1->setItemIndex(row.from);
+        Controls().RadioGroup1->setItemIndex(row.from);
         focus(QStringLiteral("RadioGroup1.%1").arg(row.from));
         press({row.key});
         const QString what = QStringLiteral("from %1 key %2").arg(row.from).arg(int(row.key));
-        EXPECT_EQ(Form1->RadioGroup1->ItemIndex(), row.to) << what.toStdString();
+        EXPECT_EQ(Controls().RadioGroup1->ItemIndex(), row.to) << what.toStdString();
         EXPECT_EQ(focused(), QStringLiteral("RadioGroup1.%1").arg(row.to)) << what.toStdString();
     }
 }
@@ -304,14 +305,14 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, PageToFrontTest,
     ::testing::Values(PageToFront{"EnterInTheMinutesField",
                                   [] {
-                                      pickPage(Form1->TabSheet2);
+                                      pickPage(Controls().TabSheet2);
                                       type(QStringLiteral("3"));
                                       press(Return);
                                   },
                                   "Start"},
                       PageToFront{"SpaceOnTheSetPagesStart",
                                   [] {
-                                      pickPage(Form1->TabSheet2);
+                                      pickPage(Controls().TabSheet2);
                                       focus(QStringLiteral("StartNew"));
                                       press(Space);
                                   },
@@ -327,14 +328,14 @@ INSTANTIATE_TEST_SUITE_P(
                                   "Start"},
                       PageToFront{"AlarmFromTheAlarmPage",
                                   [] {
-                                      pickPage(Form1->TabSheet4);
+                                      pickPage(Controls().TabSheet4);
                                       focus(QStringLiteral("Test"));
                                       alarm();
                                   },
                                   "Start"},
                       PageToFront{"AlarmWhileTheSetPagesTabsHaveTheFocus",
                                   [] {
-                                      pickPage(Form1->TabSheet2);
+                                      pickPage(Controls().TabSheet2);
                                       focus(QStringLiteral("PageControl1"));
                                       alarm();
                                   },
@@ -369,11 +370,11 @@ TEST_F(KeyboardTest, SpaceAfterAStartFromTheSetPagePressesStartNotClose)
         press(Tab);
     ASSERT_EQ(focused(), QStringLiteral("CloseBut"));
     press(CtrlTab);
-    ASSERT_EQ(Form1->PageControl1->ActivePage(), Form1->TabSheet2);
+    ASSERT_EQ(Controls().PageControl1->ActivePage(), Controls().TabSheet2);
     ASSERT_EQ(focused(), QStringLiteral("SetTime"));
     type(QStringLiteral("3"));
     press(Return);
-    EXPECT_EQ(Form1->PageControl1->ActivePage(), Form1->TabSheet1);
+    EXPECT_EQ(Controls().PageControl1->ActivePage(), Controls().TabSheet1);
     EXPECT_EQ(Form1->Timer.CountSeconds(), 180);
 
     SetRunning(Form1->Timer, false); // so that the press shows
@@ -395,9 +396,9 @@ TEST_F(KeyboardTest, InAnInactiveWindowTheFirstControlGetsTheFocusOnActivation)
     ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
 
     alarm();
-    EXPECT_EQ(Form1->PageControl1->ActivePage(), Form1->TabSheet1);
+    EXPECT_EQ(Controls().PageControl1->ActivePage(), Controls().TabSheet1);
     EXPECT_EQ(nameOf(Form1->focusWidget()), QStringLiteral("Start"));
-    EXPECT_FALSE(Form1->Start->hasFocus());
+    EXPECT_FALSE(Controls().Start->hasFocus());
 
     Form1->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(Form1));

@@ -1,5 +1,6 @@
 #include "app/Unit1.h"
 #include "tests/fakes/FakePlatform.h"
+#include "tests/fakes/MainWindowControls.h"
 #include "widgets/TFileNameEdit.h"
 #include "widgets/TLabel.h"
 #include "widgets/TPageControl.h"
@@ -19,11 +20,11 @@ TEST(Layout, TabsKeepTheirLeadingBlanksInOrder)
     const QStringList expected = {QStringLiteral(" Timer"), QStringLiteral("   Set"),
                                   QStringLiteral(" Alarm"), QStringLiteral(" About")};
     QStringList tabs;
-    for (int i = 0; i < Form1->PageControl1->count(); ++i)
-        tabs << Form1->PageControl1->tabText(i);
+    for (int i = 0; i < Controls().PageControl1->count(); ++i)
+        tabs << Controls().PageControl1->tabText(i);
     EXPECT_EQ(tabs, expected);
-    EXPECT_EQ(Form1->PageControl1->widget(2), Form1->TabSheet4);
-    EXPECT_EQ(Form1->PageControl1->widget(3), Form1->TabSheet3);
+    EXPECT_EQ(Controls().PageControl1->widget(2), Controls().TabSheet4);
+    EXPECT_EQ(Controls().PageControl1->widget(3), Controls().TabSheet3);
 }
 
 TEST(Layout, WindowIsFixedAtItsClientSize)
@@ -39,10 +40,10 @@ TEST(Layout, EveryControlFitsInsideItsPageAndShowsItsWholeText)
 {
     FakeProgram program;
     Form1->show();
-    const TTabSheet* pages[] = {Form1->TabSheet1, Form1->TabSheet2, Form1->TabSheet4,
-                                Form1->TabSheet3};
+    const TTabSheet* pages[] = {Controls().TabSheet1, Controls().TabSheet2, Controls().TabSheet4,
+                                Controls().TabSheet3};
     for (const TTabSheet* page : pages) {
-        Form1->PageControl1->setCurrentWidget(const_cast<TTabSheet*>(page));
+        Controls().PageControl1->setCurrentWidget(const_cast<TTabSheet*>(page));
         for (const QWidget* w : page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
             EXPECT_TRUE(page->rect().contains(w->geometry()))
                 << qPrintable(w->objectName()) << " on " << qPrintable(page->objectName())

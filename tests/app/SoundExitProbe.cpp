@@ -32,15 +32,16 @@ int main(int argc, char* argv[])
 
     TApplication application(services);
     PrepareProgram();
-    Form1->SetWav->setText(QString::fromLocal8Bit(argv[1]));
-    Form1->Test->click();
+    Form1->findChild<TFileNameEdit*>(QStringLiteral("SetWav"))
+        ->setText(QString::fromLocal8Bit(argv[1]));
+    Form1->findChild<QPushButton*>(QStringLiteral("Test"))->click();
 
     const QDeadlineTimer deadline(10000);
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, &poll, [&] {
         if (QFileInfo::exists(playing)) {
             poll.stop();
-            Form1->CloseBut->click();
+            Form1->findChild<QPushButton*>(QStringLiteral("CloseBut"))->click();
         } else if (deadline.hasExpired()) {
             poll.stop();
             Application->DestroyForms();

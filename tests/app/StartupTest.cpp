@@ -3,6 +3,7 @@
 #include "app/Unit1.h"
 #include "app/Unit2.h"
 #include "tests/fakes/FakePlatform.h"
+#include "tests/fakes/MainWindowControls.h"
 #include "widgets/TLabel.h"
 #include "widgets/TPageControl.h"
 #include "widgets/TRadioGroup.h"
@@ -32,24 +33,24 @@ TEST(Startup, WithoutSettingsOpensOnTheTimerPageCountingFromThirtyMinutes)
         p.clock.settings.pmDesignator = QStringLiteral("PM");
         p.clock.time = QTime(9, 30, 15);
     });
-    EXPECT_EQ(Form1->PageControl1->ActivePage(), Form1->TabSheet1);
-    EXPECT_EQ(Form1->Label1->Caption(), QStringLiteral("30:00"));
+    EXPECT_EQ(Controls().PageControl1->ActivePage(), Controls().TabSheet1);
+    EXPECT_EQ(Controls().Label1->Caption(), QStringLiteral("30:00"));
     EXPECT_EQ(Application->Title(), QStringLiteral("30:00"));
     EXPECT_EQ(Form1->TaskbarText(), QStringLiteral("30:00"));
     EXPECT_EQ(Form1->Caption(), QStringLiteral("9:30:15 AM"));
-    EXPECT_EQ(Form1->SetTime->text(), QStringLiteral("30"));
+    EXPECT_EQ(Controls().SetTime->text(), QStringLiteral("30"));
     EXPECT_EQ(Form1->pos(), QPoint(367, 280));
-    EXPECT_TRUE(Form1->AlarmOn->isChecked());
-    EXPECT_TRUE(Form1->StartRunning->isChecked());
-    EXPECT_FALSE(Form1->StartMinimized->isChecked());
-    EXPECT_EQ(Form1->RadioGroup1->ItemIndex(), 0);
+    EXPECT_TRUE(Controls().AlarmOn->isChecked());
+    EXPECT_TRUE(Controls().StartRunning->isChecked());
+    EXPECT_FALSE(Controls().StartMinimized->isChecked());
+    EXPECT_EQ(Controls().RadioGroup1->ItemIndex(), 0);
     EXPECT_TRUE(Form1->Timer.Running());
     EXPECT_EQ(Form1->Timer.AlarmTicks(), 0);
-    EXPECT_TRUE(Form1->Label1->Opaque());
+    EXPECT_TRUE(Controls().Label1->Opaque());
     EXPECT_FALSE(Form1->StartsMinimized());
     // The timer is armed, but no tick has run during creation.
-    EXPECT_TRUE(Form1->Timer1->isActive());
-    EXPECT_EQ(Form1->Timer1->interval(), 1000);
+    EXPECT_TRUE(Controls().Timer1->isActive());
+    EXPECT_EQ(Controls().Timer1->interval(), 1000);
     EXPECT_EQ(Form1->Timer.CountSeconds(), 1800);
     // The help window exists, hidden, after the main window.
     ASSERT_NE(HelpForm, nullptr);
@@ -63,21 +64,21 @@ TEST(Startup, PageAndWindowStateFollowTheSettings)
     struct Row
     {
         const char* settings;
-        TTabSheet* TForm1::*page;
+        TTabSheet* MainWindowControls::*page;
         bool minimized;
         const char* display;
     } const rows[] = {
-        {"START RUNNING=NO\r\n", &TForm1::TabSheet2, false, "30:00"},
-        {"START RUNNING=NO\r\nCOUNT DOWN=NO\r\n", &TForm1::TabSheet2, false, "30:00"},
-        {"START RUNNING=NO\r\nCLOCK MODE=YES\r\n", &TForm1::TabSheet1, false, "2:05 P"},
-        {"START MINIMIZED=YES\r\n", &TForm1::TabSheet1, true, "30:00"},
+        {"START RUNNING=NO\r\n", &MainWindowControls::TabSheet2, false, "30:00"},
+        {"START RUNNING=NO\r\nCOUNT DOWN=NO\r\n", &MainWindowControls::TabSheet2, false, "30:00"},
+        {"START RUNNING=NO\r\nCLOCK MODE=YES\r\n", &MainWindowControls::TabSheet1, false, "2:05 P"},
+        {"START MINIMIZED=YES\r\n", &MainWindowControls::TabSheet1, true, "30:00"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.settings);
         FakeProgram program([&](FakePlatform& p) { writeSettings(p, row.settings); });
-        EXPECT_EQ(Form1->PageControl1->ActivePage(), Form1->*row.page);
+        EXPECT_EQ(Controls().PageControl1->ActivePage(), Controls().*row.page);
         EXPECT_EQ(Form1->StartsMinimized(), row.minimized);
-        EXPECT_EQ(Form1->Label1->Caption(), QString::fromLatin1(row.display));
+        EXPECT_EQ(Controls().Label1->Caption(), QString::fromLatin1(row.display));
     }
 }
 
@@ -86,7 +87,7 @@ TEST(Startup, ClockModePutsTheLongTimeTextInTheTaskbar)
     FakeProgram program([](FakePlatform& p) { writeSettings(p, "CLOCK MODE=YES\r\n"); });
     EXPECT_EQ(Form1->Caption(), QStringLiteral("2:05:09 pm"));
     EXPECT_EQ(Application->Title(), QStringLiteral("2:05:09 pm"));
-    EXPECT_EQ(Form1->Label1->Caption(), QStringLiteral("2:05 P"));
+    EXPECT_EQ(Controls().Label1->Caption(), QStringLiteral("2:05 P"));
 }
 
 TEST(Startup, OddStartTimesAreWrittenBackAsWholeMinutes)
@@ -95,7 +96,7 @@ TEST(Startup, OddStartTimesAreWrittenBackAsWholeMinutes)
         FakeProgram program([value = value](FakePlatform& p) {
             writeSettings(p, QByteArray("START TIME=") + value + "\r\n");
         });
-        EXPECT_EQ(Form1->SetTime->text(), QString::fromLatin1(field)) << value;
+        EXPECT_EQ(Controls().SetTime->text(), QString::fromLatin1(field)) << value;
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/Unit1.h"
 #include "tests/fakes/FakePlatform.h"
+#include "tests/fakes/MainWindowControls.h"
 
 #include <QTimer>
 
@@ -20,7 +21,7 @@ protected:
     void tick(int times = 1)
     {
         for (int i = 0; i < times; ++i)
-            Form1->Timer1Timer(Form1->Timer1);
+            Form1->Timer1Timer(Controls().Timer1);
     }
 
     std::unique_ptr<FakeProgram> program;

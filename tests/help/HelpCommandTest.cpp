@@ -3,6 +3,7 @@
 #include "app/Unit1.h"
 #include "app/Unit2.h"
 #include "tests/fakes/FakePlatform.h"
+#include "tests/fakes/MainWindowControls.h"
 #include "tests/help/WorkingDirectory.h"
 #include "widgets/TFileNameEdit.h"
 #include "widgets/TPageControl.h"
@@ -33,11 +34,11 @@ class HelpCommandTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        Form1->PageControl1->setActivePage(Form1->TabSheet3);
+        Controls().PageControl1->setActivePage(Controls().TabSheet3);
         Form1->show();
     }
 
-    void pressHelp() { QTest::mouseClick(Form1->HelpBut, Qt::LeftButton); }
+    void pressHelp() { QTest::mouseClick(Controls().HelpBut, Qt::LeftButton); }
     QStringList& viewed() { return program.platform.helpViewer.opened; }
 
     FakeProgram program;
@@ -95,9 +96,9 @@ TEST(HelpCommand, ViewerOnlyForAFileInTheWorkingDirectory)
         FakeProgram program;
         WorkingDirectory cwd(QString::fromUtf8(c.workingFolder));
         c.prepare(program.platform, cwd);
-        Form1->PageControl1->setActivePage(Form1->TabSheet3);
+        Controls().PageControl1->setActivePage(Controls().TabSheet3);
         Form1->show();
-        QTest::mouseClick(Form1->HelpBut, Qt::LeftButton);
+        QTest::mouseClick(Controls().HelpBut, Qt::LeftButton);
         if (c.opensViewer) {
             // The name as the application holds it, not a path the search made.
             EXPECT_EQ(program.platform.helpViewer.opened,
@@ -129,14 +130,14 @@ TEST_F(HelpCommandTest, F1IsTheHelpButtonFromAnyControl)
     {
         TTabSheet* page;
         QWidget* control;
-    } stops[] = {{Form1->TabSheet1, Form1->Stop},
-                 {Form1->TabSheet2, Form1->SetTime},
-                 {Form1->TabSheet4, Form1->SetWav},
-                 {Form1->TabSheet3, Form1->PageControl1}};
+    } stops[] = {{Controls().TabSheet1, Controls().Stop},
+                 {Controls().TabSheet2, Controls().SetTime},
+                 {Controls().TabSheet4, Controls().SetWav},
+                 {Controls().TabSheet3, Controls().PageControl1}};
     touch(cwd.filePath(QStringLiteral("vornic.chm")));
     for (const auto& stop : stops) {
         viewed().clear();
-        Form1->PageControl1->setActivePage(stop.page);
+        Controls().PageControl1->setActivePage(stop.page);
         stop.control->setFocus(Qt::OtherFocusReason);
         ASSERT_TRUE(stop.control->hasFocus()) << qPrintable(stop.control->objectName());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);

@@ -2,6 +2,7 @@
 #include "app/Unit1.h"
 #include "app/Unit2.h"
 #include "tests/fakes/FakePlatform.h"
+#include "tests/fakes/MainWindowControls.h"
 #include "tests/help/WorkingDirectory.h"
 #include "widgets/TPageControl.h"
 #include "widgets/TSpeedButton.h"
@@ -29,10 +30,10 @@ namespace {
 class HelpFormTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { Form1->PageControl1->setActivePage(Form1->TabSheet3); }
+    void SetUp() override { Controls().PageControl1->setActivePage(Controls().TabSheet3); }
     void TearDown() override { HelpForm->hide(); }
 
-    static void pressHelp() { Form1->ShowHelp(Form1->HelpBut); }
+    static void pressHelp() { Form1->ShowHelp(Controls().HelpBut); }
 
     FakeProgram program;
     WorkingDirectory cwd;

@@ -1,7 +1,8 @@
 #include "app/LinkTargets.h"
-#include "app/Unit2.h"
 #include "app/Unit1.h"
+#include "app/Unit2.h"
 #include "tests/fakes/FakePlatform.h"
+#include "tests/fakes/MainWindowControls.h"
 #include "widgets/TLabel.h"
 #include "widgets/TPageControl.h"
 #include "widgets/TSpeedButton.h"
@@ -30,7 +31,7 @@ class LinksTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        Form1->PageControl1->setActivePage(Form1->TabSheet3);
+        Controls().PageControl1->setActivePage(Controls().TabSheet3);
         Form1->show();
     }
     void TearDown() override
@@ -66,14 +67,16 @@ struct Binding
 TEST_F(LinksTest, EveryLinkControlOpensItsTarget)
 {
     const Binding bindings[] = {
-        {"email label", [] { QTest::mouseClick(Form1->email, Qt::LeftButton); }, mailLink},
-        {"SendMail button", [] { QTest::mouseClick(Form1->SendMail, Qt::LeftButton); }, mailLink},
+        {"email label", [] { QTest::mouseClick(Controls().email, Qt::LeftButton); }, mailLink},
+        {"SendMail button", [] { QTest::mouseClick(Controls().SendMail, Qt::LeftButton); },
+         mailLink},
         {"SendEmail1 item", [] { HelpForm->SendEmail1->trigger(); }, mailLink},
-        {"Label4 label", [] { QTest::mouseClick(Form1->Label4, Qt::LeftButton); }, paymentPage},
-        {"RegisterBut button", [] { QTest::mouseClick(Form1->RegisterBut, Qt::LeftButton); },
+        {"Label4 label", [] { QTest::mouseClick(Controls().Label4, Qt::LeftButton); }, paymentPage},
+        {"RegisterBut button", [] { QTest::mouseClick(Controls().RegisterBut, Qt::LeftButton); },
          paymentPage},
         {"Register1 item", [] { HelpForm->Register1->trigger(); }, paymentPage},
-        {"HomePage button", [] { QTest::mouseClick(Form1->HomePage, Qt::LeftButton); }, homePage},
+        {"HomePage button", [] { QTest::mouseClick(Controls().HomePage, Qt::LeftButton); },
+         homePage},
         {"HomePage1 item", [] { HelpForm->HomePage1->trigger(); }, homePage},
     };
     for (const Binding& b : bindings) {
@@ -85,16 +88,16 @@ TEST_F(LinksTest, EveryLinkControlOpensItsTarget)
 
 TEST_F(LinksTest, EachClickIsItsOwnRequest)
 {
-    QTest::mouseClick(Form1->HomePage, Qt::LeftButton);
-    QTest::mouseClick(Form1->HomePage, Qt::LeftButton);
+    QTest::mouseClick(Controls().HomePage, Qt::LeftButton);
+    QTest::mouseClick(Controls().HomePage, Qt::LeftButton);
     HelpForm->HomePage1->trigger();
     EXPECT_EQ(opened(), QStringList(3, homePage));
 }
 
 TEST_F(LinksTest, OtherAboutLabelsDoNothing)
 {
-    for (TLabel* label :
-         {Form1->RegMessageLab, Form1->ProgramTitle, Form1->CopyrightLabel, Form1->Version}) {
+    for (TLabel* label : {Controls().RegMessageLab, Controls().ProgramTitle,
+                          Controls().CopyrightLabel, Controls().Version}) {
         const QColor before = label->FontColor();
         enter(label);
         QTest::mouseClick(label, Qt::LeftButton);
@@ -107,7 +110,7 @@ TEST_F(LinksTest, OtherAboutLabelsDoNothing)
 
 TEST_F(LinksTest, LinkLabelsAreRedUnderTheMouseAndBlackAfterwards)
 {
-    for (TLabel* label : {Form1->email, Form1->Label4}) {
+    for (TLabel* label : {Controls().email, Controls().Label4}) {
         // A theme whose window text is not black: leaving must still give black.
         label->setFontColor(Qt::blue);
         enter(label);
@@ -122,20 +125,20 @@ TEST_F(LinksTest, LinkLabelsAreRedUnderTheMouseAndBlackAfterwards)
 
 TEST_F(LinksTest, HoverColoursTouchOnlyTheSenderLabel)
 {
-    const QColor other = Form1->Label4->FontColor();
-    Form1->GoRed(Form1->email);
-    EXPECT_EQ(Form1->Label4->FontColor(), other);
+    const QColor other = Controls().Label4->FontColor();
+    Form1->GoRed(Controls().email);
+    EXPECT_EQ(Controls().Label4->FontColor(), other);
     // A sender that is not a label is left alone.
-    Form1->GoRed(Form1->HomePage);
+    Form1->GoRed(Controls().HomePage);
     Form1->GoBlack(nullptr);
-    EXPECT_EQ(Form1->email->FontColor(), QColor(255, 0, 0));
+    EXPECT_EQ(Controls().email->FontColor(), QColor(255, 0, 0));
 }
 
 TEST(LinkTargets, MailboxIsTheOneTheAboutPageShows)
 {
     FakeProgram program;
     const QString mailbox = QString::fromLatin1(LinkTargets::MailAddress);
-    EXPECT_EQ(Form1->email->Caption(), mailbox);
+    EXPECT_EQ(Controls().email->Caption(), mailbox);
     EXPECT_EQ(QString::fromLatin1(LinkTargets::MailLink),
               QStringLiteral("mailto:") + mailbox + QStringLiteral("?subject=Vornic"));
     EXPECT_TRUE(QString::fromLatin1(LinkTargets::PaymentPage)

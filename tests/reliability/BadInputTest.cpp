@@ -1,6 +1,7 @@
 #include "app/TMaskEdit.h"
 #include "app/Unit1.h"
 #include "tests/fakes/FakePlatform.h"
+#include "tests/fakes/MainWindowControls.h"
 #include "tests/fakes/TimerStates.h"
 #include "widgets/TFileNameEdit.h"
 #include "widgets/TRadioGroup.h"
@@ -38,9 +39,9 @@ void expectStart(const Expected& e)
 {
     EXPECT_EQ(Form1->y(), e.top);
     EXPECT_EQ(Form1->x(), e.left);
-    EXPECT_EQ(Form1->RadioGroup1->ItemIndex(), e.mode);
-    EXPECT_EQ(Form1->SetTime->text(), QString::fromLatin1(e.field));
-    EXPECT_EQ(Form1->SetWav->text(), QString::fromLatin1(e.wav));
+    EXPECT_EQ(Controls().RadioGroup1->ItemIndex(), e.mode);
+    EXPECT_EQ(Controls().SetTime->text(), QString::fromLatin1(e.field));
+    EXPECT_EQ(Controls().SetWav->text(), QString::fromLatin1(e.wav));
 }
 
 TEST(BadInput, SettingsFilesThatAreHugeOrGarbageStillStart)
@@ -75,10 +76,10 @@ TEST(BadInput, SettingsFilesThatAreHugeOrGarbageStillStart)
         if (row.expected.wav) {
             expectStart(row.expected);
         } else {
-            EXPECT_EQ(Form1->RadioGroup1->ItemIndex(), row.expected.mode);
-            EXPECT_EQ(Form1->SetWav->text(), QString(2047, QLatin1Char('w')));
+            EXPECT_EQ(Controls().RadioGroup1->ItemIndex(), row.expected.mode);
+            EXPECT_EQ(Controls().SetWav->text(), QString(2047, QLatin1Char('w')));
         }
-        Form1->Timer1Timer(Form1->Timer1);
+        Form1->Timer1Timer(Controls().Timer1);
     }
 }
 
@@ -114,12 +115,12 @@ TEST(BadInput, WavFileThatIsNoPlayableFileNeverBlocks)
     };
     for (const Row& row : rows) {
         program.platform.sound.calls.clear();
-        Form1->SetWav->setText(row.name);
-        Form1->UseWavFile->setChecked(true);
+        Controls().SetWav->setText(row.name);
+        Controls().UseWavFile->setChecked(true);
         SetCount(Form1->Timer, 0);
         SetAlarmTicks(Form1->Timer, 0);
-        Form1->Timer1Timer(Form1->Timer1);
-        Form1->TestClick(Form1->Test);
+        Form1->Timer1Timer(Controls().Timer1);
+        Form1->TestClick(Controls().Test);
         ASSERT_FALSE(program.platform.sound.calls.isEmpty());
         EXPECT_TRUE(
             program.platform.sound.calls.constFirst().startsWith(QLatin1String(row.firstSound)))

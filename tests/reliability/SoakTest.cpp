@@ -1,6 +1,7 @@
 #include "app/TMaskEdit.h"
 #include "app/Unit1.h"
 #include "tests/fakes/FakePlatform.h"
+#include "tests/fakes/MainWindowControls.h"
 #include "widgets/TRadioGroup.h"
 
 #include <QCheckBox>
@@ -36,27 +37,27 @@ void step(qint64 i)
 {
     switch (i % Period) {
     case 0:
-        Form1->SetTime->setText(QString::number(i % 3));
-        Form1->StartNewClick(Form1->StartNew);
+        Controls().SetTime->setText(QString::number(i % 3));
+        Form1->StartNewClick(Controls().StartNew);
         break;
     case 1000:
-        Form1->RadioGroup1->setItemIndex(1);
+        Controls().RadioGroup1->setItemIndex(1);
         break;
     case 2000:
-        Form1->RadioGroup1->setItemIndex(2);
+        Controls().RadioGroup1->setItemIndex(2);
         break;
     case 2500:
-        Form1->RadioGroup1->setItemIndex(0);
-        Form1->StopClick(Form1->Stop);
+        Controls().RadioGroup1->setItemIndex(0);
+        Form1->StopClick(Controls().Stop);
         break;
     case 2600:
-        Form1->StartClick(Form1->Start);
+        Form1->StartClick(Controls().Start);
         break;
     case 3000:
-        Form1->UseWavFile->setChecked(!Form1->UseWavFile->isChecked());
+        Controls().UseWavFile->setChecked(!Controls().UseWavFile->isChecked());
         break;
     }
-    Form1->Timer1Timer(Form1->Timer1);
+    Form1->Timer1Timer(Controls().Timer1);
 }
 
 TEST(Soak, AMillionTicksKeepMemoryFlat)

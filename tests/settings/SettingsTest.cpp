@@ -7,6 +7,7 @@
 #include "app/TMaskEdit.h"
 #include "app/Unit1.h"
 #include "tests/fakes/FakePlatform.h"
+#include "tests/fakes/MainWindowControls.h"
 #include "tests/fakes/TimerStates.h"
 #include "widgets/TFileNameEdit.h"
 #include "widgets/TRadioGroup.h"
@@ -71,13 +72,13 @@ TEST_F(SettingsTest, WithoutFileStartsAsLaidOutAndFirstSaveWritesAllKeys)
     start();
     EXPECT_EQ(Form1->y(), 280);
     EXPECT_EQ(Form1->x(), 367);
-    EXPECT_TRUE(Form1->StartRunning->isChecked());
-    EXPECT_FALSE(Form1->StartMinimized->isChecked());
-    EXPECT_EQ(Form1->RadioGroup1->ItemIndex(), 0);
+    EXPECT_TRUE(Controls().StartRunning->isChecked());
+    EXPECT_FALSE(Controls().StartMinimized->isChecked());
+    EXPECT_EQ(Controls().RadioGroup1->ItemIndex(), 0);
     EXPECT_EQ(Form1->Timer.CountSeconds(), 1800);
-    EXPECT_EQ(Form1->SetTime->text(), QStringLiteral("30"));
-    EXPECT_FALSE(Form1->UseWavFile->isChecked());
-    EXPECT_EQ(Form1->SetWav->text(), QString());
+    EXPECT_EQ(Controls().SetTime->text(), QStringLiteral("30"));
+    EXPECT_FALSE(Controls().UseWavFile->isChecked());
+    EXPECT_EQ(Controls().SetWav->text(), QString());
     EXPECT_FALSE(QFileInfo::exists(settingsPath()));
 
     EXPECT_EQ(printable(saved()), printable(FirstSave));
@@ -119,9 +120,9 @@ TEST_F(SettingsTest, CheckBoxesUncheckOnlyOnUpperCaseNo)
     {
         const char* key;
         QCheckBox* box;
-    } boxes[] = {{"START RUNNING", Form1->StartRunning},
-                 {"START MINIMIZED", Form1->StartMinimized},
-                 {"USE WAV FILE", Form1->UseWavFile}};
+    } boxes[] = {{"START RUNNING", Controls().StartRunning},
+                 {"START MINIMIZED", Controls().StartMinimized},
+                 {"USE WAV FILE", Controls().UseWavFile}};
 
     for (const auto& target : boxes) {
         for (const BoolCase& c : cases) {
@@ -165,14 +166,14 @@ TEST_F(SettingsTest, ModeFromCountDownAndClockMode)
             SCOPED_TRACE(std::string(c.countDown ? c.countDown : "<absent>") + " / " +
                          (c.clockMode ? c.clockMode : "<absent>"));
             SCOPED_TRACE(before);
-            Form1->RadioGroup1->setItemIndex(before);
+            Controls().RadioGroup1->setItemIndex(before);
             QByteArray file("[SETTINGS]\r\n");
             if (c.countDown)
                 file += "COUNT DOWN=" + QByteArray(c.countDown) + "\r\n";
             if (c.clockMode)
                 file += "CLOCK MODE=" + QByteArray(c.clockMode) + "\r\n";
             load(file);
-            EXPECT_EQ(Form1->RadioGroup1->ItemIndex(), c.expected < 0 ? before : c.expected);
+            EXPECT_EQ(Controls().RadioGroup1->ItemIndex(), c.expected < 0 ? before : c.expected);
         }
     }
 }
@@ -235,7 +236,7 @@ TEST_F(SettingsTest, StartTimeReachesTheMinutesField)
 {
     start("[SETTINGS]\r\nSTART TIME=$2D\r\n");
     EXPECT_EQ(Form1->Timer.CountSeconds(), 2700);
-    EXPECT_EQ(Form1->SetTime->text(), QStringLiteral("45"));
+    EXPECT_EQ(Controls().SetTime->text(), QStringLiteral("45"));
 }
 
 // Window position ---------------------------------------------------------------
@@ -288,12 +289,12 @@ TEST_F(SettingsTest, WavFileReplacesTheFieldUnlessMissing)
     start();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value.value_or("<absent>").left(40).toStdString());
-        Form1->SetWav->setText(QStringLiteral("before"));
+        Controls().SetWav->setText(QStringLiteral("before"));
         QByteArray file("[SETTINGS]\r\n");
         if (c.value)
             file += "WAV FILE=" + *c.value + "\r\n";
         load(file);
-        EXPECT_EQ(Form1->SetWav->text(), c.expected);
+        EXPECT_EQ(Controls().SetWav->text(), c.expected);
     }
 }
 
@@ -301,15 +302,15 @@ TEST_F(SettingsTest, WavNameThatIsNotUtf8IsKeptByteForByte)
 {
     const QByteArray latin1("/tmp/caf\xE9.wav");
     start("[SETTINGS]\r\nWAV FILE=" + latin1 + "\r\n");
-    EXPECT_EQ(Form1->SetWav->nativeText(), latin1);
+    EXPECT_EQ(Controls().SetWav->nativeText(), latin1);
     EXPECT_TRUE(saved().contains(QByteArray("\r\nWAV FILE=" + latin1 + "\r\n")));
 
     // A changed text is written as shown; back to what the bytes showed,
     // the bytes come back too.
-    const QString shown = Form1->SetWav->text();
-    Form1->SetWav->setText(QStringLiteral("/tmp/caf\u00E9.wav"));
+    const QString shown = Controls().SetWav->text();
+    Controls().SetWav->setText(QStringLiteral("/tmp/caf\u00E9.wav"));
     EXPECT_TRUE(saved().contains("\r\nWAV FILE=/tmp/caf\xC3\xA9.wav\r\n"));
-    Form1->SetWav->setText(shown);
+    Controls().SetWav->setText(shown);
     EXPECT_TRUE(saved().contains(QByteArray("\r\nWAV FILE=" + latin1 + "\r\n")));
 }
 
@@ -325,13 +326,13 @@ TEST_F(SettingsTest, WavNameThatIsNotUtf8ReachesTheSoundAsItsBytes)
         ::close(fd);
     }
     start("[SETTINGS]\r\nUSE WAV FILE=YES\r\nWAV FILE=" + latin1 + "\r\n");
-    Form1->TestClick(Form1->Test);
+    Form1->TestClick(Controls().Test);
     EXPECT_EQ(program->platform.sound.calls,
               QStringList(QStringLiteral("play:") + QString::fromLatin1(latin1)));
     // The alarm's first step plays it too, instead of beeping for a missing file.
     program->platform.sound.calls.clear();
     SetCount(Form1->Timer, 1);
-    Form1->Timer1Timer(Form1->Timer1);
+    Form1->Timer1Timer(Controls().Timer1);
     EXPECT_EQ(program->platform.sound.calls,
               QStringList(QStringLiteral("play:") + QString::fromLatin1(latin1)));
     ::unlink(latin1.constData());
@@ -340,14 +341,14 @@ TEST_F(SettingsTest, WavNameThatIsNotUtf8ReachesTheSoundAsItsBytes)
 TEST_F(SettingsTest, PastedLineBreaksAddNoLinesToTheFile)
 {
     start();
-    Form1->SetWav->clear();
-    Form1->SetWav->insert(QStringLiteral("a\r\nSTART RUNNING=NO\r\nUSE WAV FILE=YES"));
+    Controls().SetWav->clear();
+    Controls().SetWav->insert(QStringLiteral("a\r\nSTART RUNNING=NO\r\nUSE WAV FILE=YES"));
     const QByteArray file = saved();
     EXPECT_EQ(file.count('\n'), 10) << printable(file);
     EXPECT_TRUE(file.contains("\r\nWAV FILE=aSTART RUNNING=NOUSE WAV FILE=YES\r\n"));
     start(file);
-    EXPECT_TRUE(Form1->StartRunning->isChecked());
-    EXPECT_FALSE(Form1->UseWavFile->isChecked());
+    EXPECT_TRUE(Controls().StartRunning->isChecked());
+    EXPECT_FALSE(Controls().UseWavFile->isChecked());
 }
 
 // Saving ------------------------------------------------------------------------
@@ -376,7 +377,7 @@ TEST_F(SettingsTest, SaveWritesEachModeAndClockModeLeavesCountDown)
         QFile::remove(settingsPath());
         if (c.before)
             writeBytes(settingsPath(), *c.before);
-        Form1->RadioGroup1->setItemIndex(c.mode);
+        Controls().RadioGroup1->setItemIndex(c.mode);
         const QByteArray expected =
             QByteArray(FirstSave).replace("COUNT DOWN=YES\r\nCLOCK MODE=NO\r\n", c.modeLines);
         EXPECT_EQ(printable(saved()), printable(expected));
@@ -386,26 +387,26 @@ TEST_F(SettingsTest, SaveWritesEachModeAndClockModeLeavesCountDown)
 TEST_F(SettingsTest, FileFirstWrittenInClockModeStartsInClockMode)
 {
     start();
-    Form1->RadioGroup1->setItemIndex(2);
+    Controls().RadioGroup1->setItemIndex(2);
     const QByteArray file = saved();
     ASSERT_FALSE(file.contains("COUNT DOWN"));
     start(file);
-    EXPECT_EQ(Form1->RadioGroup1->ItemIndex(), 2);
+    EXPECT_EQ(Controls().RadioGroup1->ItemIndex(), 2);
 }
 
 TEST_F(SettingsTest, RoundTripThroughARestart)
 {
     start();
     Form1->move(-20, -3000);
-    Form1->StartRunning->setChecked(false);
-    Form1->StartMinimized->setChecked(true);
-    Form1->RadioGroup1->setItemIndex(1);
-    Form1->UseWavFile->setChecked(true);
-    Form1->SetWav->setText(QStringLiteral("/snd/Z\u00E4hler =; [x].wav"));
+    Controls().StartRunning->setChecked(false);
+    Controls().StartMinimized->setChecked(true);
+    Controls().RadioGroup1->setItemIndex(1);
+    Controls().UseWavFile->setChecked(true);
+    Controls().SetWav->setText(QStringLiteral("/snd/Z\u00E4hler =; [x].wav"));
     // Typed into the field without starting: the empty positions stay blanks.
-    Form1->SetTime->setText(QString());
-    QTest::keyClicks(Form1->SetTime, QStringLiteral("12"));
-    const QByteArray fieldText = Form1->SetTime->text().toLocal8Bit();
+    Controls().SetTime->setText(QString());
+    QTest::keyClicks(Controls().SetTime, QStringLiteral("12"));
+    const QByteArray fieldText = Controls().SetTime->text().toLocal8Bit();
     const QByteArray file = saved();
     EXPECT_TRUE(file.contains(QByteArray("\r\nSTART TIME=" + fieldText + "\r\n")))
         << printable(file);
@@ -413,12 +414,12 @@ TEST_F(SettingsTest, RoundTripThroughARestart)
     start(file);
     EXPECT_EQ(Form1->y(), -3000);
     EXPECT_EQ(Form1->x(), -20);
-    EXPECT_FALSE(Form1->StartRunning->isChecked());
-    EXPECT_TRUE(Form1->StartMinimized->isChecked());
-    EXPECT_EQ(Form1->RadioGroup1->ItemIndex(), 1);
+    EXPECT_FALSE(Controls().StartRunning->isChecked());
+    EXPECT_TRUE(Controls().StartMinimized->isChecked());
+    EXPECT_EQ(Controls().RadioGroup1->ItemIndex(), 1);
     EXPECT_EQ(Form1->Timer.CountSeconds(), 720);
-    EXPECT_TRUE(Form1->UseWavFile->isChecked());
-    EXPECT_EQ(Form1->SetWav->text(), QStringLiteral("/snd/Z\u00E4hler =; [x].wav"));
+    EXPECT_TRUE(Controls().UseWavFile->isChecked());
+    EXPECT_EQ(Controls().SetWav->text(), QStringLiteral("/snd/Z\u00E4hler =; [x].wav"));
     // Saved again, only the field's text differs: the start put 12 into it.
     const QByteArray again = QByteArray(file).replace(
         QByteArray("START TIME=" + fieldText + "\r\n"), "START TIME=12\r\n");
@@ -440,9 +441,9 @@ TEST_F(SettingsTest, HandEditedFileIsReadAndKeepsItsOtherLines)
                                 "[Later]\r\n"
                                 "START TIME=99\r\n");
     start(handEdited);
-    EXPECT_FALSE(Form1->StartRunning->isChecked());
+    EXPECT_FALSE(Controls().StartRunning->isChecked());
     EXPECT_EQ(Form1->y(), 100);
-    EXPECT_TRUE(Form1->UseWavFile->isChecked());
+    EXPECT_TRUE(Controls().UseWavFile->isChecked());
     EXPECT_EQ(Form1->Timer.CountSeconds(), 1800);
 
     const QByteArray expected("; my timer\r\n"

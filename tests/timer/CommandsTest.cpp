@@ -2,6 +2,7 @@
 #include "app/TMaskEdit.h"
 #include "app/TOpenDialog.h"
 #include "app/Unit1.h"
+#include "tests/fakes/MainWindowControls.h"
 #include "tests/fakes/ProgramTest.h"
 #include "tests/fakes/TimerStates.h"
 #include "widgets/TFileNameEdit.h"
@@ -68,25 +69,25 @@ TEST_F(CommandsTest, StartFromTheSetPageOverFieldTextsAndModes)
         SetCount(Form1->Timer, 754);
         SetRunning(Form1->Timer, false);
         SetAlarmTicks(Form1->Timer, 6);
-        Form1->Label1->setCaption(QStringLiteral("12:34"));
-        Form1->Label1->setFontColor(Qt::white);
-        Form1->Label1->setColor(Qt::black);
-        Form1->RadioGroup1->setItemIndex(row.mode);
-        Form1->TabSheet2->Show();
-        Form1->SetTime->setText(QString::fromLatin1(row.field));
+        Controls().Label1->setCaption(QStringLiteral("12:34"));
+        Controls().Label1->setFontColor(Qt::white);
+        Controls().Label1->setColor(Qt::black);
+        Controls().RadioGroup1->setItemIndex(row.mode);
+        Controls().TabSheet2->Show();
+        Controls().SetTime->setText(QString::fromLatin1(row.field));
 
-        Form1->StartNewClick(Form1->StartNew);
+        Form1->StartNewClick(Controls().StartNew);
 
         EXPECT_EQ(Form1->Timer.CountSeconds(), row.count);
-        EXPECT_EQ(Form1->Label1->Caption(), QString::fromLatin1(row.display));
+        EXPECT_EQ(Controls().Label1->Caption(), QString::fromLatin1(row.display));
         EXPECT_EQ(Form1->Timer.Running(), row.starts);
         EXPECT_EQ(Form1->Timer.AlarmTicks(), row.starts ? 0 : 6);
-        EXPECT_EQ(Form1->Label1->FontColor(), QColor(row.starts ? Qt::black : Qt::white));
-        EXPECT_EQ(Form1->Label1->Color(), QColor(row.starts ? Qt::white : Qt::black));
-        EXPECT_EQ(Form1->RadioGroup1->ItemIndex(), row.modeAfter);
-        EXPECT_EQ(Form1->PageControl1->ActivePage(),
-                  row.starts ? Form1->TabSheet1 : Form1->TabSheet2);
-        EXPECT_EQ(Form1->SetTime->text(), QString::fromLatin1(row.fieldAfter));
+        EXPECT_EQ(Controls().Label1->FontColor(), QColor(row.starts ? Qt::black : Qt::white));
+        EXPECT_EQ(Controls().Label1->Color(), QColor(row.starts ? Qt::white : Qt::black));
+        EXPECT_EQ(Controls().RadioGroup1->ItemIndex(), row.modeAfter);
+        EXPECT_EQ(Controls().PageControl1->ActivePage(),
+                  row.starts ? Controls().TabSheet1 : Controls().TabSheet2);
+        EXPECT_EQ(Controls().SetTime->text(), QString::fromLatin1(row.fieldAfter));
         if (row.starts) {
             EXPECT_EQ(Application->Title(), QString::fromLatin1(row.display));
         }
@@ -97,9 +98,9 @@ TEST_F(CommandsTest, FailedStartWritesTheWholeMinutesOfTheCurrentCount)
 {
     for (auto [count, text] : {std::pair{30, "0"}, {-61, "-1"}, {-59, "0"}, {754, "12"}}) {
         SetCount(Form1->Timer, count);
-        Form1->SetTime->setText(QStringLiteral("1 30"));
-        Form1->StartNewClick(Form1->StartNew);
-        EXPECT_EQ(Form1->SetTime->text(), QString::fromLatin1(text)) << count;
+        Controls().SetTime->setText(QStringLiteral("1 30"));
+        Form1->StartNewClick(Controls().StartNew);
+        EXPECT_EQ(Controls().SetTime->text(), QString::fromLatin1(text)) << count;
         EXPECT_EQ(Form1->Timer.CountSeconds(), count);
     }
 }
@@ -109,10 +110,10 @@ TEST_F(CommandsTest, StartMidAlarmGivesNormalColoursAndRearms)
     SetCount(Form1->Timer, 0);
     tick(3);
     ASSERT_EQ(Form1->Timer.AlarmTicks(), 3);
-    Form1->SetTime->setText(QStringLiteral("0"));
-    Form1->StartNewClick(Form1->StartNew);
+    Controls().SetTime->setText(QStringLiteral("0"));
+    Form1->StartNewClick(Controls().StartNew);
     EXPECT_EQ(Form1->Timer.AlarmTicks(), 0);
-    EXPECT_EQ(Form1->Label1->Color(), QColor(Qt::white));
+    EXPECT_EQ(Controls().Label1->Color(), QColor(Qt::white));
     tick();
     EXPECT_EQ(Form1->Timer.AlarmTicks(), 1);
     EXPECT_EQ(fakes().sound.calls.size(), 4);
@@ -121,8 +122,8 @@ TEST_F(CommandsTest, StartMidAlarmGivesNormalColoursAndRearms)
 TEST_F(CommandsTest, EnterInTheFieldStartsEachTimeFromTheFullMinutes)
 {
     Form1->show();
-    Form1->TabSheet2->Show();
-    Form1->SetTime->setText(QStringLiteral("5"));
+    Controls().TabSheet2->Show();
+    Controls().SetTime->setText(QStringLiteral("5"));
     for (auto [key, modifiers] : {std::pair{Qt::Key_Return, Qt::KeyboardModifiers()},
                                   {Qt::Key_Enter, Qt::KeypadModifier},
                                   {Qt::Key_Return, Qt::ShiftModifier},
@@ -130,12 +131,12 @@ TEST_F(CommandsTest, EnterInTheFieldStartsEachTimeFromTheFullMinutes)
                                   {Qt::Key_Return, Qt::AltModifier}}) {
         SetCount(Form1->Timer, 1);
         SetRunning(Form1->Timer, false);
-        QTest::keyRelease(Form1->SetTime, key, modifiers);
+        QTest::keyRelease(Controls().SetTime, key, modifiers);
         EXPECT_EQ(Form1->Timer.CountSeconds(), 300) << key << " " << modifiers.toInt();
         EXPECT_TRUE(Form1->Timer.Running());
     }
     SetCount(Form1->Timer, 1);
-    QTest::keyRelease(Form1->SetTime, Qt::Key_Tab);
+    QTest::keyRelease(Controls().SetTime, Qt::Key_Tab);
     EXPECT_EQ(Form1->Timer.CountSeconds(), 1);
     Form1->hide();
 }
@@ -145,17 +146,17 @@ TEST_F(CommandsTest, SetPageTakesTheFocusInTheMinutesField)
     Form1->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Form1));
     Form1->activateWindow();
-    Form1->PageControl1->setCurrentWidget(Form1->TabSheet2);
-    EXPECT_TRUE(Form1->SetTime->hasFocus());
+    Controls().PageControl1->setCurrentWidget(Controls().TabSheet2);
+    EXPECT_TRUE(Controls().SetTime->hasFocus());
     Form1->hide();
 }
 
 TEST_F(CommandsTest, StopAndStartOnlySwitchCounting)
 {
-    Form1->StopClick(Form1->Stop);
+    Form1->StopClick(Controls().Stop);
     tick(2);
     EXPECT_EQ(Form1->Timer.CountSeconds(), 1800);
-    Form1->StartClick(Form1->Start);
+    Form1->StartClick(Controls().Start);
     tick();
     EXPECT_EQ(Form1->Timer.CountSeconds(), 1799);
 }
@@ -163,7 +164,7 @@ TEST_F(CommandsTest, StopAndStartOnlySwitchCounting)
 TEST_F(CommandsTest, CloseButtonRunsTheCloseSequence)
 {
     Form1->show();
-    QTest::mouseClick(Form1->CloseBut, Qt::LeftButton);
+    QTest::mouseClick(Controls().CloseBut, Qt::LeftButton);
     EXPECT_FALSE(Form1->isVisible());
     EXPECT_TRUE(QFile::exists(fakes().settingsPath()));
 }
@@ -182,17 +183,17 @@ TEST_F(CommandsTest, BrowsePutsAnExistingFileIntoTheField)
         {wav, true},
     };
     for (const Row& row : rows) {
-        Form1->SetWav->setText(QStringLiteral("before"));
-        Form1->UseWavFile->setChecked(false);
+        Controls().SetWav->setText(QStringLiteral("before"));
+        Controls().UseWavFile->setChecked(false);
         fakes().fileDialog.answer = row.answer;
-        Form1->Button1Click(Form1->Button1);
-        EXPECT_EQ(Form1->SetWav->text(), row.changes ? wav : QStringLiteral("before"));
-        EXPECT_EQ(Form1->UseWavFile->isChecked(), row.changes);
+        Form1->Button1Click(Controls().Button1);
+        EXPECT_EQ(Controls().SetWav->text(), row.changes ? wav : QStringLiteral("before"));
+        EXPECT_EQ(Controls().UseWavFile->isChecked(), row.changes);
     }
     EXPECT_EQ(fakes().fileDialog.filters.constFirst(), QStringLiteral("Wav Files (*.Wav)"));
     // The dialog proposes the name last confirmed.
     fakes().fileDialog.answer = std::nullopt;
-    Form1->Button1Click(Form1->Button1);
+    Form1->Button1Click(Controls().Button1);
     EXPECT_EQ(fakes().fileDialog.proposed.constLast(), wav);
 }
 
@@ -203,12 +204,12 @@ TEST_F(CommandsTest, BrowseRefusesANameWithALineBreak)
         const QString wav = makeFile(name);
         ASSERT_TRUE(QFile::exists(wav));
         fakes().messageBox.warnings.clear();
-        Form1->SetWav->setText(QStringLiteral("before"));
-        Form1->UseWavFile->setChecked(false);
+        Controls().SetWav->setText(QStringLiteral("before"));
+        Controls().UseWavFile->setChecked(false);
         fakes().fileDialog.answer = wav;
-        Form1->Button1Click(Form1->Button1);
-        EXPECT_EQ(Form1->SetWav->text(), QStringLiteral("before"));
-        EXPECT_FALSE(Form1->UseWavFile->isChecked());
+        Form1->Button1Click(Controls().Button1);
+        EXPECT_EQ(Controls().SetWav->text(), QStringLiteral("before"));
+        EXPECT_FALSE(Controls().UseWavFile->isChecked());
         ASSERT_EQ(fakes().messageBox.warnings.size(), 1);
         EXPECT_TRUE(fakes().messageBox.warnings.constFirst().startsWith(Application->Title() +
                                                                         QLatin1Char('|')));
@@ -219,19 +220,19 @@ TEST_F(CommandsTest, BrowseRefusesANameWithALineBreak)
 TEST_F(CommandsTest, LineBreaksNeverGetIntoTheWavField)
 {
     Form1->show();
-    Form1->PageControl1->setActivePage(Form1->TabSheet4);
+    Controls().PageControl1->setActivePage(Controls().TabSheet4);
     Form1->activateWindow();
-    Form1->SetWav->setFocus();
+    Controls().SetWav->setFocus();
     // Pasted, as from a terminal; inserted, as a drop does.
-    Form1->SetWav->clear();
+    Controls().SetWav->clear();
     QGuiApplication::clipboard()->setText(QStringLiteral("/snd/a\r\nSTART RUNNING=NO\r\n.wav\n"));
-    QTest::keyClick(Form1->SetWav, Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(Form1->SetWav->text(), QStringLiteral("/snd/aSTART RUNNING=NO.wav"));
-    Form1->SetWav->insert(QStringLiteral("\n/x"));
-    EXPECT_EQ(Form1->SetWav->text(), QStringLiteral("/snd/aSTART RUNNING=NO.wav/x"));
-    QTest::keyClick(Form1->SetWav, Qt::Key_Return);
-    QTest::keyClick(Form1->SetWav, Qt::Key_J, Qt::ControlModifier);
-    EXPECT_EQ(Form1->SetWav->text(), QStringLiteral("/snd/aSTART RUNNING=NO.wav/x"));
+    QTest::keyClick(Controls().SetWav, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(Controls().SetWav->text(), QStringLiteral("/snd/aSTART RUNNING=NO.wav"));
+    Controls().SetWav->insert(QStringLiteral("\n/x"));
+    EXPECT_EQ(Controls().SetWav->text(), QStringLiteral("/snd/aSTART RUNNING=NO.wav/x"));
+    QTest::keyClick(Controls().SetWav, Qt::Key_Return);
+    QTest::keyClick(Controls().SetWav, Qt::Key_J, Qt::ControlModifier);
+    EXPECT_EQ(Controls().SetWav->text(), QStringLiteral("/snd/aSTART RUNNING=NO.wav/x"));
 }
 
 // The dialog's own event loop is the only thing that can deliver the form's
@@ -252,17 +253,17 @@ TEST_F(CommandsTest, TicksGoOnWhileTheFileDialogIsOpen)
     });
     // Connected after the form's own handler, so it sees each tick done.
     const QMetaObject::Connection counter =
-        QObject::connect(Form1->Timer1, &QTimer::timeout, Form1, [&] {
+        QObject::connect(Controls().Timer1, &QTimer::timeout, Form1, [&] {
             if (dialog.isOpen() && ++ticksWhileOpen == 2)
                 dialog.close();
         });
     dialog.whileOpen = [&] {
         countAtOpen = Form1->Timer.CountSeconds();
         // The same timer, only faster; an inactive one stays inactive.
-        Form1->Timer1->setInterval(1);
+        Controls().Timer1->setInterval(1);
         watchdog.start(30000);
     };
-    QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+    QTest::mouseClick(Controls().Button1, Qt::LeftButton);
     QObject::disconnect(counter);
 
     EXPECT_FALSE(dialog.isOpen());
@@ -287,9 +288,9 @@ TEST_F(CommandsTest, TestPlaysAnExistingFileWhateverTheCheckBox)
     };
     for (const Row& row : rows) {
         fakes().sound.calls.clear();
-        Form1->UseWavFile->setChecked(false);
-        Form1->SetWav->setText(row.name);
-        Form1->TestClick(Form1->Test);
+        Controls().UseWavFile->setChecked(false);
+        Controls().SetWav->setText(row.name);
+        Form1->TestClick(Controls().Test);
         EXPECT_EQ(fakes().sound.calls, row.calls) << qPrintable(row.name);
     }
 }

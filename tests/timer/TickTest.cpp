@@ -1,5 +1,6 @@
 #include "app/TApplication.h"
 #include "app/Unit1.h"
+#include "tests/fakes/MainWindowControls.h"
 #include "tests/fakes/ProgramTest.h"
 #include "tests/fakes/TimerStates.h"
 #include "widgets/TFileNameEdit.h"
@@ -23,15 +24,15 @@ class TickTest : public ProgramTest
 protected:
     bool inverted() const
     {
-        return Form1->Label1->FontColor() == QColor(Qt::white) &&
-               Form1->Label1->Color() == QColor(Qt::black);
+        return Controls().Label1->FontColor() == QColor(Qt::white) &&
+               Controls().Label1->Color() == QColor(Qt::black);
     }
     bool normal() const
     {
-        return Form1->Label1->FontColor() == QColor(Qt::black) &&
-               Form1->Label1->Color() == QColor(Qt::white);
+        return Controls().Label1->FontColor() == QColor(Qt::black) &&
+               Controls().Label1->Color() == QColor(Qt::white);
     }
-    QString display() const { return Form1->Label1->Caption(); }
+    QString display() const { return Controls().Label1->Caption(); }
     QString existingWav()
     {
         const QString name = fakes().dir.filePath(QStringLiteral("alarm.wav"));
@@ -57,7 +58,7 @@ TEST_F(TickTest, CaptionFollowsTheClockInEveryModeAndState)
     Form1->ReadTimeSettings();
     for (int mode : {0, 1, 2}) {
         for (bool running : {true, false}) {
-            Form1->RadioGroup1->setItemIndex(mode);
+            Controls().RadioGroup1->setItemIndex(mode);
             SetRunning(Form1->Timer, running);
             fakes().clock.time = QTime(13, mode, running ? 1 : 2);
             tick();
@@ -72,7 +73,7 @@ TEST_F(TickTest, WholeAlarmFromThreeSeconds)
 {
     SetCount(Form1->Timer, 3);
     Form1->showMinimized();
-    Form1->TabSheet3->Show();
+    Controls().TabSheet3->Show();
     struct Step
     {
         const char* display;
@@ -98,9 +99,9 @@ TEST_F(TickTest, WholeAlarmFromThreeSeconds)
         EXPECT_EQ(fakes().sound.calls.count(QStringLiteral("beep")), step.beeps);
         EXPECT_EQ(Form1->Timer.AlarmTicks(), step.alarmTicks);
         if (step.restored) {
-            EXPECT_EQ(Form1->PageControl1->ActivePage(), Form1->TabSheet1);
+            EXPECT_EQ(Controls().PageControl1->ActivePage(), Controls().TabSheet1);
         } else
-            EXPECT_EQ(Form1->PageControl1->ActivePage(), Form1->TabSheet3);
+            EXPECT_EQ(Controls().PageControl1->ActivePage(), Controls().TabSheet3);
     }
 }
 
@@ -119,8 +120,8 @@ TEST_F(TickTest, RestoresOnlyAtTheFirstStep)
 TEST_F(TickTest, WavFilePlaysOnceAndTheOtherStepsStaySilent)
 {
     const QString wav = existingWav();
-    Form1->UseWavFile->setChecked(true);
-    Form1->SetWav->setText(wav);
+    Controls().UseWavFile->setChecked(true);
+    Controls().SetWav->setText(wav);
     SetCount(Form1->Timer, 1);
     tick(8);
     EXPECT_EQ(fakes().sound.calls, QStringList{QStringLiteral("play:") + wav});
@@ -134,8 +135,8 @@ TEST_F(TickTest, MissingOrDirectoryWavGivesSixBeeps)
          {fakes().dir.filePath(QStringLiteral("missing.wav")), fakes().dir.path(), QString()}) {
         fakes().sound.calls.clear();
         SetAlarmTicks(Form1->Timer, 0);
-        Form1->UseWavFile->setChecked(true);
-        Form1->SetWav->setText(name);
+        Controls().UseWavFile->setChecked(true);
+        Controls().SetWav->setText(name);
         SetCount(Form1->Timer, 0);
         tick(7);
         EXPECT_EQ(fakes().sound.calls, QStringList(6, QStringLiteral("beep"))) << qPrintable(name);
@@ -147,10 +148,10 @@ TEST_F(TickTest, WavSettingsAreReadAtEveryStep)
     const QString wav = existingWav();
     SetCount(Form1->Timer, 0);
     tick(2); // two beeps with the check box off
-    Form1->UseWavFile->setChecked(true);
-    Form1->SetWav->setText(wav);
+    Controls().UseWavFile->setChecked(true);
+    Controls().SetWav->setText(wav);
     tick(); // the file exists but only the first step plays it
-    Form1->SetWav->setText(wav + QStringLiteral(".gone"));
+    Controls().SetWav->setText(wav + QStringLiteral(".gone"));
     tick();
     EXPECT_EQ(fakes().sound.calls, (QStringList{QStringLiteral("beep"), QStringLiteral("beep"),
                                                 QStringLiteral("beep")}));
@@ -158,13 +159,13 @@ TEST_F(TickTest, WavSettingsAreReadAtEveryStep)
 
 TEST_F(TickTest, AlarmOffStopsSilentlyAndCheckingItLaterStartsTheAlarm)
 {
-    Form1->AlarmOn->setChecked(false);
+    Controls().AlarmOn->setChecked(false);
     SetCount(Form1->Timer, 1);
     tick(3);
     EXPECT_EQ(display(), QStringLiteral("00:00"));
     EXPECT_TRUE(fakes().sound.calls.isEmpty());
     EXPECT_EQ(Form1->Timer.AlarmTicks(), 0);
-    Form1->AlarmOn->setChecked(true);
+    Controls().AlarmOn->setChecked(true);
     tick();
     EXPECT_EQ(Form1->Timer.AlarmTicks(), 1);
     EXPECT_TRUE(inverted());
@@ -176,12 +177,12 @@ TEST_F(TickTest, StopHoldsTheAlarmAndStartContinuesIt)
     tick(3);
     ASSERT_EQ(Form1->Timer.AlarmTicks(), 3);
     ASSERT_TRUE(inverted()); // the third step inverts
-    Form1->StopClick(Form1->Stop);
+    Form1->StopClick(Controls().Stop);
     tick(4);
     EXPECT_EQ(Form1->Timer.AlarmTicks(), 3);
     EXPECT_EQ(fakes().sound.calls.size(), 3);
     EXPECT_TRUE(inverted());
-    Form1->StartClick(Form1->Start);
+    Form1->StartClick(Controls().Start);
     tick();
     EXPECT_EQ(Form1->Timer.AlarmTicks(), 4);
     EXPECT_TRUE(normal());
@@ -192,13 +193,13 @@ TEST_F(TickTest, ClockModeFreezesTheAlarmAndLeavingItContinues)
     fakes().clock.time = QTime(0, 5, 0);
     SetCount(Form1->Timer, 0);
     tick(); // step 1: inverted
-    Form1->RadioGroup1->setItemIndex(2);
+    Controls().RadioGroup1->setItemIndex(2);
     tick(3);
     EXPECT_EQ(Form1->Timer.AlarmTicks(), 1);
     EXPECT_TRUE(inverted());
     EXPECT_EQ(display(), QStringLiteral("12:05 A"));
     EXPECT_EQ(Application->Title(), Form1->Caption());
-    Form1->RadioGroup1->setItemIndex(0);
+    Controls().RadioGroup1->setItemIndex(0);
     tick();
     EXPECT_EQ(Form1->Timer.AlarmTicks(), 2);
     EXPECT_EQ(display(), QStringLiteral("00:00"));
@@ -207,20 +208,20 @@ TEST_F(TickTest, ClockModeFreezesTheAlarmAndLeavingItContinues)
 TEST_F(TickTest, ClockModeShowsTheClockEvenWhenStopped)
 {
     SetRunning(Form1->Timer, false);
-    Form1->RadioGroup1->setItemIndex(2);
+    Controls().RadioGroup1->setItemIndex(2);
     fakes().clock.time = QTime(23, 59, 30);
     tick();
     EXPECT_EQ(display(), QStringLiteral("11:59 P"));
     EXPECT_EQ(Form1->Timer.CountSeconds(), 1800);
     // Leaving Clock Mode while stopped leaves the clock text on the display.
-    Form1->RadioGroup1->setItemIndex(0);
+    Controls().RadioGroup1->setItemIndex(0);
     tick();
     EXPECT_EQ(display(), QStringLiteral("11:59 P"));
 }
 
 TEST_F(TickTest, CountUpStopsAtNineThousandNineHundredNinetyNineSeconds)
 {
-    Form1->RadioGroup1->setItemIndex(1);
+    Controls().RadioGroup1->setItemIndex(1);
     SetCount(Form1->Timer, 9990);
     tick(20);
     EXPECT_EQ(Form1->Timer.CountSeconds(), 9999);
@@ -233,13 +234,13 @@ TEST_F(TickTest, CountUpStopsAtNineThousandNineHundredNinetyNineSeconds)
 
 TEST_F(TickTest, UnknownModeCountsUpAndNegativeCountsRaiseTheAlarm)
 {
-    Form1->RadioGroup1->setItemIndex(-1);
+    Controls().RadioGroup1->setItemIndex(-1);
     SetCount(Form1->Timer, -5);
     tick();
     EXPECT_EQ(Form1->Timer.CountSeconds(), -4);
     EXPECT_EQ(display(), QStringLiteral("00:00"));
     EXPECT_EQ(Form1->Timer.AlarmTicks(), 1);
-    Form1->RadioGroup1->setItemIndex(0);
+    Controls().RadioGroup1->setItemIndex(0);
     tick();
     EXPECT_EQ(Form1->Timer.CountSeconds(), -4); // counting down from below zero does nothing
 }
@@ -248,9 +249,9 @@ TEST_F(TickTest, SpentAlarmDoesNotComeBack)
 {
     SetCount(Form1->Timer, 0);
     tick(6);
-    Form1->RadioGroup1->setItemIndex(1);
+    Controls().RadioGroup1->setItemIndex(1);
     tick(3);
-    Form1->RadioGroup1->setItemIndex(0);
+    Controls().RadioGroup1->setItemIndex(0);
     tick(5);
     EXPECT_EQ(fakes().sound.calls.size(), 6);
     EXPECT_EQ(Form1->Timer.CountSeconds(), 0);

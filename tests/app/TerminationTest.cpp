@@ -1,9 +1,10 @@
 #include "app/TApplication.h"
+#include "app/TMaskEdit.h"
 #include "app/Unit1.h"
 #include "platform/SignalTermination.h"
 #include "settings/Settings.h"
 #include "tests/fakes/FakePlatform.h"
-#include "app/TMaskEdit.h"
+#include "tests/fakes/MainWindowControls.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -28,7 +29,7 @@ TEST(Termination, SignalSavesTheSettingsAndEndsWithTheSignalsStatus)
         FakeProgram program;
         QTimer::singleShot(0, Form1, [&] {
             Form1->setFramePosition(QPoint(123, 45));
-            Form1->SetTime->setText(QStringLiteral("12"));
+            Controls().SetTime->setText(QStringLiteral("12"));
             program.platform.termination.request(signal);
         });
         EXPECT_EQ(Application->Run(), 128 + signal);

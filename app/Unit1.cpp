@@ -80,7 +80,7 @@ void TForm1::CreateComponents()
     ui->setupUi(this);
 
     setWindowIcon(QIcon(ProgramIcon()));
-    Image2->setPixmap(ProgramIcon());
+    ui->Image2->setPixmap(ProgramIcon());
 
     // Fonts are set here: the layout gives pixel heights and faces mapped to
     // installed ones, where a form file holds point sizes and fixed names.

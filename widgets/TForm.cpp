@@ -5,7 +5,9 @@
 
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMoveEvent>
+#include <QPushButton>
 #include <QScreen>
 #include <QWindow>
 #include <qpa/qplatformscreen.h>
@@ -200,6 +202,24 @@ void TForm::closeEvent(QCloseEvent* event)
     }
     event->accept();
     Q_EMIT closed();
+}
+
+void TForm::keyPressEvent(QKeyEvent* event)
+{
+    // Enter presses the push button that has the focus, as Space does; a
+    // button outside a dialog leaves the key to its window. There is no
+    // default button: Enter anywhere else does what that control does.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    auto* button = qobject_cast<QPushButton*>(focusWidget());
+    if (enter && modifiers == Qt::NoModifier && button && button->isEnabled() &&
+        button->isVisible()) {
+        event->accept();
+        if (!event->isAutoRepeat())
+            button->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void TForm::changeEvent(QEvent* event)

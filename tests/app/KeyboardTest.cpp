@@ -384,6 +384,67 @@ TEST_F(KeyboardTest, SpaceAfterAStartFromTheSetPagePressesStartNotClose)
     EXPECT_FALSE(QFile::exists(fakes().settingsPath())) << "the close handler ran";
 }
 
+// ---------------------------------------------------------------------------
+// Enter presses the focused push button as Space does; nothing else changes.
+
+TEST_F(KeyboardTest, EnterAndKeypadEnterPressTheFocusedPushButtonOnce)
+{
+    const struct
+    {
+        TTabSheet* page;
+        const char* button;
+    } rows[] = {
+        {Form1->TabSheet1, "Start"},   {Form1->TabSheet1, "Stop"}, {Form1->TabSheet2, "StartNew"},
+        {Form1->TabSheet4, "Button1"}, {Form1->TabSheet4, "Test"}, {Form1->TabSheet1, "CloseBut"},
+    };
+    const Key keypadEnter{Qt::Key_Enter, Qt::KeypadModifier};
+    for (const auto& row : rows) {
+        for (const Key& k : {Space, Return, keypadEnter}) {
+            ASSERT_NO_FATAL_FAILURE(showActive());
+            pickPage(row.page);
+            auto* button = Form1->findChild<QPushButton*>(QString::fromLatin1(row.button));
+            focus(QString::fromLatin1(row.button));
+            ASSERT_EQ(focused(), QString::fromLatin1(row.button));
+            int clicks = 0;
+            const auto counting =
+                QObject::connect(button, &QPushButton::clicked, [&] { ++clicks; });
+            press(k);
+            QObject::disconnect(counting);
+            EXPECT_EQ(clicks, 1) << row.button << " key " << int(k.key);
+        }
+    }
+}
+
+TEST_F(KeyboardTest, EnterElsewhereOrWithModifiersPressesNoButton)
+{
+    int clicks = 0;
+    for (QPushButton* b : Form1->findChildren<QPushButton*>())
+        QObject::connect(b, &QPushButton::clicked, [&] { ++clicks; });
+    const struct
+    {
+        TTabSheet* page;
+        const char* control;
+        Key key;
+    } rows[] = {
+        {Form1->TabSheet1, "PageControl1", Return},
+        {Form1->TabSheet2, "AlarmOn", Return},
+        {Form1->TabSheet2, "RadioGroup1.0", Return},
+        {Form1->TabSheet4, "SetWav", Return},
+        {Form1->TabSheet4, "UseWavFile", Return},
+        {Form1->TabSheet1, "Stop", {Qt::Key_Return, Qt::ControlModifier}},
+        {Form1->TabSheet1, "Stop", {Qt::Key_Enter, Qt::AltModifier | Qt::KeypadModifier}},
+    };
+    for (const auto& row : rows) {
+        pickPage(row.page);
+        focus(QString::fromLatin1(row.control));
+        const bool checked = Form1->AlarmOn->isChecked();
+        press(row.key);
+        EXPECT_EQ(clicks, 0) << row.control;
+        EXPECT_EQ(Form1->AlarmOn->isChecked(), checked) << row.control;
+        EXPECT_EQ(focused(), QString::fromLatin1(row.control));
+    }
+}
+
 TEST_F(KeyboardTest, InAnInactiveWindowTheFirstControlGetsTheFocusOnActivation)
 {
     // Close had the Timer page's focus last.

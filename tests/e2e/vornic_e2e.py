@@ -1810,6 +1810,54 @@ class SettingsAtTheEnd(OnDisplay):
         self.assertEqual(self.read_ini(), old)
         self.assertEqual([n for n in os.listdir(self.workdir) if n.endswith(".tmp")], [])
 
+class EnterOnButtons(OnDisplay):
+    """Enter and keypad Enter press the push button that has the focus."""
+
+    def count_holds(self, win, seconds=2.5):
+        first = self.x.icon_name(win)
+        time.sleep(seconds)
+        return self.x.icon_name(win) == first
+
+    @keep_evidence
+    def test_enter_presses_the_focused_button(self):
+        win = self.start_program(DEFAULT_INI.replace(b"START TIME=30", b"START TIME=20"))
+        self.wait_for("the window shown", lambda: self.x.wm_state(win) == "Normal")
+        self.wait_for("the display", lambda: display_colours(self.x.grab(win)) == "normal")
+        first = self.x.icon_name(win)
+        self.wait_icon_change(win, first, "the count running")
+
+        # Start has the focus; Tab gives it to Stop.
+        self.x.keys("Tab", "Return")
+        self.assertTrue(self.count_holds(win), "Enter on Stop did not stop the count")
+        self.x.keys("shift+Tab", "KP_Enter")
+        self.wait_icon_change(win, self.x.icon_name(win), "the count going on after Start")
+
+        # On the Set page: the minutes field, then its Start.
+        self.x.keys("ctrl+Tab")
+        self.wait_for("the Set page", lambda: display_colours(self.x.grab(win)) == "other")
+        self.x.keys("Tab", "Return")
+        self.wait_for("the count set from the field", lambda: (lambda v: v is not None and
+                      v > 19 * 60)(count_seconds(self.x.icon_name(win))),
+                      state=lambda: self.x.icon_name(win))
+        self.wait_for("the Timer page", lambda: display_colours(self.x.grab(win)) == "normal")
+
+        # The Alarm page's Browse opens the file dialog; Escape closes it.
+        self.x.keys("ctrl+Tab", "ctrl+Tab")
+        time.sleep(0.5)
+        self.x.keys("Tab", "KP_Enter")
+        dialog = self.wait_for("the file dialog", lambda: [w for w in self.x.windows_of(
+            self.proc.pid) if w != win], timeout=20)[0]
+        self.x.keys("Escape")
+        self.wait_for("the file dialog gone", lambda: dialog not in self.x.windows_of(
+            self.proc.pid) or self.x.wm_state(dialog) != "Normal")
+
+        # Back on the Timer page the focus is on Start, as it was; Close ends.
+        self.x.keys("ctrl+Tab", "ctrl+Tab")
+        self.wait_for("the Timer page", lambda: display_colours(self.x.grab(win)) == "normal")
+        self.x.keys("Tab", "Tab", "Return")
+        self.assertEqual(self.wait_exit(), 0)
+        self.assertIn(b"START TIME=20\r\n", self.read_ini())
+
 
 def main():
     global EXE, ARTIFACTS, BLOCKING_CANBERRA

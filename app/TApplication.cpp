@@ -137,6 +137,16 @@ int TApplication::Run()
         else
             m_mainForm->show();
         m_services.windowEvents.quietTopLevel(m_mainForm->windowHandle());
+        const QPointer<TForm> form = m_mainForm;
+        m_services.windowEvents.watchFrame(
+            [form] {
+                if (form)
+                    form->FrameMoved();
+            },
+            [form](bool grabbing) {
+                if (form)
+                    form->setWindowManagerGrab(grabbing);
+            });
     }
     return QApplication::exec();
 }

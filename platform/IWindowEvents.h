@@ -2,6 +2,8 @@
 
 #include "widgets/IWindowSystem.h"
 
+#include <functional>
+
 class QWindow;
 
 // How the program's top-level window hears about itself from the window
@@ -15,4 +17,12 @@ public:
     // Takes a shown (or iconic) top-level window into care; called again
     // after each show it keeps the same care.
     virtual void quietTopLevel(QWindow* window) = 0;
+
+    // What the window manager does to that window's frame without telling
+    // the window: its interactive moves report only where they end, and
+    // nothing at all when they end where they began. `moved` runs when the
+    // frame's position changes; `grabbed` when the window manager takes the
+    // keyboard from the window (true), as it does for such a move, and when
+    // the window has it back (false).
+    virtual void watchFrame(std::function<void()> moved, std::function<void(bool)> grabbed) = 0;
 };

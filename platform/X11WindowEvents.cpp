@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 // Last: its macros (None, Bool, Status) would rename Qt's.
 #include <X11/Xlib.h>
@@ -90,6 +91,16 @@ void X11WindowEvents::quietTopLevel(QWindow* window)
         return;
     m_connection = x11->connection();
     m_window = xcb_window_t(window->winId());
+    // The frame may be there already (a second show); otherwise its reparent
+    // notice brings it.
+    xcb_query_tree_reply_t* tree =
+        xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, m_window), nullptr);
+    if (tree) {
+        m_root = tree->root;
+        const xcb_window_t parent = tree->parent;
+        std::free(tree);
+        followFrame(parent);
+    }
     if (!m_wmState) {
         m_wmState = atom("WM_STATE");
         m_frameExtents = atom("_NET_FRAME_EXTENTS");
@@ -103,6 +114,40 @@ void X11WindowEvents::quietTopLevel(QWindow* window)
     // The window manager is taking the window on now; Qt listens as usual
     // until that has settled.
     listen(true);
+}
+
+void X11WindowEvents::watchFrame(std::function<void()> moved, std::function<void(bool)> grabbed)
+{
+    m_frameMoved = std::move(moved);
+    m_grabbed = std::move(grabbed);
+}
+
+void X11WindowEvents::followFrame(std::uint32_t parent)
+{
+    if (parent == m_frame)
+        return;
+    m_frame = parent == m_root ? 0 : parent;
+    if (!m_frame)
+        return;
+    // Structure notices of another client's window come to every client
+    // that asks; the frame changes only when the window manager moves,
+    // resizes or restacks it. A frame already gone is taken here, not left
+    // to Qt, which would print the error.
+    const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    std::free(xcb_request_check(
+        m_connection,
+        xcb_change_window_attributes_checked(m_connection, m_frame, XCB_CW_EVENT_MASK, &mask)));
+    xcb_generic_error_t* error = nullptr;
+    xcb_get_geometry_reply_t* geometry =
+        xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, m_frame), &error);
+    std::free(error);
+    if (!geometry) {
+        m_frame = 0;
+        return;
+    }
+    m_frameX = geometry->x;
+    m_frameY = geometry->y;
+    std::free(geometry);
 }
 
 std::uint32_t X11WindowEvents::atom(const char* name)
@@ -185,13 +230,40 @@ bool X11WindowEvents::nativeEventFilter(const QByteArray& eventType, void* messa
     }
     case XCB_REPARENT_NOTIFY:
     case XCB_CONFIGURE_NOTIFY: {
+        const auto* e = reinterpret_cast<const xcb_configure_notify_event_t*>(event);
+        if ((event->response_type & 0x7f) == XCB_CONFIGURE_NOTIFY && m_frame &&
+            e->window == m_frame && e->event == m_frame) {
+            // Restacking and resizing the frame tell nothing of a move.
+            if (e->x != m_frameX || e->y != m_frameY) {
+                m_frameX = e->x;
+                m_frameY = e->y;
+                if (m_frameMoved)
+                    m_frameMoved();
+            }
+            break;
+        }
+        if ((event->response_type & 0x7f) == XCB_REPARENT_NOTIFY) {
+            const auto* r = reinterpret_cast<const xcb_reparent_notify_event_t*>(event);
+            if (r->window == m_window && r->event == m_window)
+                followFrame(r->parent);
+        }
         // The window manager's own moves of the window inside its frame (not
         // the notices of a moved frame, which it sends itself) come with new
         // frame extents.
-        const auto* e = reinterpret_cast<const xcb_configure_notify_event_t*>(event);
         if (!synthetic && e->window == m_window && e->event == m_window) {
             if (listen(true))
                 recheck(m_frameExtents);
+        }
+        break;
+    }
+    case XCB_FOCUS_IN:
+    case XCB_FOCUS_OUT: {
+        // A window manager that moves a window holds the keyboard meanwhile;
+        // the window loses the focus to the grab and has it back after.
+        const auto* e = reinterpret_cast<const xcb_focus_in_event_t*>(event);
+        if (e->event == m_window && m_grabbed) {
+            const bool out = (event->response_type & 0x7f) == XCB_FOCUS_OUT;
+            m_grabbed(out && e->mode == XCB_NOTIFY_MODE_GRAB);
         }
         break;
     }
@@ -199,6 +271,7 @@ bool X11WindowEvents::nativeEventFilter(const QByteArray& eventType, void* messa
         const auto* e = reinterpret_cast<const xcb_destroy_notify_event_t*>(event);
         if (e->window == m_window) {
             m_window = 0;
+            m_frame = 0;
             if (m_settle)
                 m_settle->stop();
         }

@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include <cstdint>
+#include <functional>
 
 struct xcb_connection_t;
 
@@ -30,6 +31,7 @@ public:
     bool pointerButtonDown(const QWidget* window) override;
     void flush() override;
     void titleWritten() override;
+    void watchFrame(std::function<void()> moved, std::function<void(bool)> grabbed) override;
 
     // The window manager's answers to a map, unmap or reframe arrive well
     // within this time.
@@ -41,11 +43,20 @@ private:
     bool listen(bool on);
     void recheck(std::uint32_t atom);
     std::uint32_t atom(const char* name);
+    // Hears the configure notices of the window manager's frame around the
+    // window (its parent, when that is not the root).
+    void followFrame(std::uint32_t parent);
 
     xcb_connection_t* m_connection = nullptr;
     std::uint32_t m_window = 0;
     std::uint32_t m_wmState = 0;
     std::uint32_t m_frameExtents = 0;
+    std::uint32_t m_root = 0;
+    std::uint32_t m_frame = 0;
+    std::int32_t m_frameX = 0;
+    std::int32_t m_frameY = 0;
+    std::function<void()> m_frameMoved;
+    std::function<void(bool)> m_grabbed;
     // The latest server time seen, for the notices we hand Qt.
     std::uint32_t m_lastTime = 0;
     // Belongs to the application object, which may go first; while it is

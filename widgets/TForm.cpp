@@ -262,6 +262,25 @@ void TForm::moveEvent(QMoveEvent* event)
     m_moveRest.start(UserMoveRestMs);
 }
 
+void TForm::FrameMoved()
+{
+    if (!m_screenSnap || !isVisible() || isMinimized())
+        return;
+    if (m_programMoving) {
+        settleProgramMove();
+        return;
+    }
+    m_movedAway = true;
+    m_moveRest.start(UserMoveRestMs);
+}
+
+void TForm::setWindowManagerGrab(bool grabbing)
+{
+    m_windowManagerGrab = grabbing;
+    if (!grabbing && std::exchange(m_restAfterGrab, false))
+        m_moveRest.start(UserMoveRestMs);
+}
+
 void TForm::settleProgramMove()
 {
     m_programMoving = true;
@@ -279,6 +298,12 @@ void TForm::moveCameToRest()
     }
     if (!m_screenSnap || !isVisible() || isMinimized())
         return;
+    // Moved from the keyboard (or dragged): the rest comes once the window
+    // manager gives the keyboard back.
+    if (m_windowManagerGrab) {
+        m_restAfterGrab = true;
+        return;
+    }
     // Still dragged: wait for the button to be let go.
     if (QGuiApplication::mouseButtons() != Qt::NoButton || m_windowSystem.pointerButtonDown(this)) {
         m_moveRest.start(UserMoveRestMs);

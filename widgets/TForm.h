@@ -55,6 +55,13 @@ public:
     int SnapBuffer() const { return m_snapBuffer; }
     void setSnapBuffer(int pixels) { m_snapBuffer = pixels; }
 
+    // What the window system says where Qt hears nothing: the window
+    // manager moved the frame (its interactive moves report only where they
+    // end, and nothing when they end where they began), or it took the
+    // keyboard from the window for such a move (true) and gave it back.
+    void FrameMoved();
+    void setWindowManagerGrab(bool grabbing);
+
 Q_SIGNALS:
     // The close handler let the window close.
     void closed();
@@ -91,6 +98,8 @@ private:
     // Whether the user's moves since then left that place, so that a move
     // back onto it is a move all the same.
     bool m_movedAway = false;
+    bool m_windowManagerGrab = false;
+    bool m_restAfterGrab = false;
     // The position last asked for, until the window system reports a move.
     std::optional<QPoint> m_framePosition;
     QTimer m_moveRest;

@@ -886,6 +886,31 @@ class Snapping(OnDisplay):
         self.assertIn(f"WINDOW TOP={bottom - fh}\r\nWINDOW LEFT={SCREEN_W - fw}\r\n".encode(),
                       self.read_ini())
 
+    @keep_evidence
+    def test_a_move_back_onto_the_start_position_snaps(self):
+        win = self.start_program(DEFAULT_INI.replace(b"WINDOW TOP=280", b"WINDOW TOP=100")
+                                 .replace(b"WINDOW LEFT=367", b"WINDOW LEFT=3"))
+        self.wait_for("the window shown", lambda: self.x.wm_state(win) == "Normal")
+        self.assertEqual(self.settled_geometry(win)["frame"], (3, 100))
+        time.sleep(self.PLACED)
+        # The window manager's keyboard move (its window menu's Move): three
+        # steps right and three back, then Enter. It tells the window nothing
+        # of a move that ends where it began.
+        self.x.keys("alt+space")
+        time.sleep(0.3)
+        self.x.keys("m")
+        time.sleep(0.3)
+        for key in ["Right"] * 3 + ["Left"] * 3:
+            self.x.keys(key)
+            time.sleep(0.1)
+        self.x.keys("Return")
+        self.wait_frame(win, (0, 100), "snapped after the keyboard move")
+        self.assert_stays(win, (0, 100), "the snapped window moved on")
+
+        self.close_via_button(win)
+        self.assertEqual(self.wait_exit(), 0)
+        self.assertIn(b"WINDOW TOP=100\r\nWINDOW LEFT=0\r\n", self.read_ini())
+
 
 def start_session_bus(env=None):
     """A private dbus-daemon session bus: its address and process id."""

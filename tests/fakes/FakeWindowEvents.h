@@ -6,6 +6,9 @@
 #include <QPointer>
 #include <QWindow>
 
+#include <functional>
+#include <utility>
+
 // Records each window handed over for quiet keeping.
 class FakeWindowEvents : public IWindowEvents
 {
@@ -14,5 +17,15 @@ public:
     bool pointerButtonDown(const QWidget*) override { return false; }
     void flush() override {}
     void titleWritten() override {}
+    void watchFrame(std::function<void()> movedHandler,
+                    std::function<void(bool)> grabbedHandler) override
+    {
+        moved = std::move(movedHandler);
+        grabbed = std::move(grabbedHandler);
+    }
     QList<QPointer<QWindow>> windows;
+    // What the program asked to hear; a test calls them as the window
+    // manager would.
+    std::function<void()> moved;
+    std::function<void(bool)> grabbed;
 };

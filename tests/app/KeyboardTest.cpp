@@ -394,8 +394,9 @@ TEST_F(KeyboardTest, EnterAndKeypadEnterPressTheFocusedPushButtonOnce)
         TTabSheet* page;
         const char* button;
     } rows[] = {
-        {Form1->TabSheet1, "Start"},   {Form1->TabSheet1, "Stop"}, {Form1->TabSheet2, "StartNew"},
-        {Form1->TabSheet4, "Button1"}, {Form1->TabSheet4, "Test"}, {Form1->TabSheet1, "CloseBut"},
+        {Controls().TabSheet1, "Start"},    {Controls().TabSheet1, "Stop"},
+        {Controls().TabSheet2, "StartNew"}, {Controls().TabSheet4, "Button1"},
+        {Controls().TabSheet4, "Test"},     {Controls().TabSheet1, "CloseBut"},
     };
     const Key keypadEnter{Qt::Key_Enter, Qt::KeypadModifier};
     for (const auto& row : rows) {
@@ -426,21 +427,21 @@ TEST_F(KeyboardTest, EnterElsewhereOrWithModifiersPressesNoButton)
         const char* control;
         Key key;
     } rows[] = {
-        {Form1->TabSheet1, "PageControl1", Return},
-        {Form1->TabSheet2, "AlarmOn", Return},
-        {Form1->TabSheet2, "RadioGroup1.0", Return},
-        {Form1->TabSheet4, "SetWav", Return},
-        {Form1->TabSheet4, "UseWavFile", Return},
-        {Form1->TabSheet1, "Stop", {Qt::Key_Return, Qt::ControlModifier}},
-        {Form1->TabSheet1, "Stop", {Qt::Key_Enter, Qt::AltModifier | Qt::KeypadModifier}},
+        {Controls().TabSheet1, "PageControl1", Return},
+        {Controls().TabSheet2, "AlarmOn", Return},
+        {Controls().TabSheet2, "RadioGroup1.0", Return},
+        {Controls().TabSheet4, "SetWav", Return},
+        {Controls().TabSheet4, "UseWavFile", Return},
+        {Controls().TabSheet1, "Stop", {Qt::Key_Return, Qt::ControlModifier}},
+        {Controls().TabSheet1, "Stop", {Qt::Key_Enter, Qt::AltModifier | Qt::KeypadModifier}},
     };
     for (const auto& row : rows) {
         pickPage(row.page);
         focus(QString::fromLatin1(row.control));
-        const bool checked = Form1->AlarmOn->isChecked();
+        const bool checked = Controls().AlarmOn->isChecked();
         press(row.key);
         EXPECT_EQ(clicks, 0) << row.control;
-        EXPECT_EQ(Form1->AlarmOn->isChecked(), checked) << row.control;
+        EXPECT_EQ(Controls().AlarmOn->isChecked(), checked) << row.control;
         EXPECT_EQ(focused(), QString::fromLatin1(row.control));
     }
 }

@@ -3,6 +3,7 @@
 
 #include "app/Program.h"
 #include "app/TApplication.h"
+#include "platform/SessionBusProbe.h"
 #include "platform/X11Display.h"
 
 #include <QApplication>
@@ -111,6 +112,12 @@ int main(int argc, char* argv[])
     // memory, which waits for the server to finish with each frame.
     if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
         qputenv("QT_XCB_NO_MITSHM", "1");
+    // Qt's accessibility bridge asks the session bus while the window is
+    // made, and waits on the main thread: a bus that never answers would hold
+    // the window back for good. Such a bus is left alone for the whole run.
+    if (ProbeSessionBus(SessionBusAddress(), std::chrono::milliseconds(500)) ==
+        SessionBusAnswer::Silent)
+        IgnoreSessionBus();
     g_holdingMessages = true;
     g_defaultHandler = qInstallMessageHandler(startupMessageHandler);
     try {

@@ -6,7 +6,7 @@ set -eu
 PACKAGES="
 cmake ninja-build g++ make pkg-config binutils python3
 qt6-base-dev qt6-base-dev-tools qt6-base-private-dev qt6-qpa-plugins libgl-dev
-libcanberra-dev libxcb1-dev libx11-dev
+libcanberra-dev libxcb1-dev libx11-dev libdbus-1-dev
 googletest libgtest-dev libgmock-dev
 fonts-liberation fonts-dejavu-core
 xvfb openbox xdotool x11-utils x11-apps imagemagick

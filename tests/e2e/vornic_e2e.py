@@ -1605,6 +1605,52 @@ class Orca(ScreenReader):
         self.assertIn("A simple countdown timer", self.press("Down"))
 
 
+# A session bus that takes every connection and never answers, at the path
+# given; prints "ready" once it listens.
+SILENT_BUS = r"""
+import socket, sys, threading
+server = socket.socket(socket.AF_UNIX)
+server.bind(sys.argv[1])
+server.listen(16)
+print("ready", flush=True)
+held = []
+
+def drain(conn):
+    while conn.recv(4096):
+        pass
+
+while True:
+    conn, _ = server.accept()
+    held.append(conn)
+    threading.Thread(target=drain, args=(conn,), daemon=True).start()
+"""
+
+
+class SilentSessionBus(OnDisplay):
+    """A session bus that accepts the connection and never answers holds
+    nothing up: the window appears and the count runs."""
+
+    @keep_evidence
+    def test_window_appears_and_counts_on_a_bus_that_never_answers(self):
+        path = os.path.join(self.workdir, "silent-bus")
+        bus = subprocess.Popen([sys.executable, "-c", SILENT_BUS, path], stdin=subprocess.DEVNULL,
+                               stdout=subprocess.PIPE, start_new_session=True)
+        self.addCleanup(stop_process, bus)
+        self.assertEqual(bus.stdout.readline(), b"ready\n")
+        started = time.monotonic()
+        win = self.start_program(DEFAULT_INI,
+                                 env={"DBUS_SESSION_BUS_ADDRESS": "unix:path=" + path,
+                                      "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"})
+        note(f"the window came {time.monotonic() - started:.2f} s after the start")
+        first = self.wait_for("a count", lambda: count_seconds(self.x.icon_name(win)))
+        later = self.wait_for("the count moving on", lambda: (lambda v: v if v is not None and
+                              v <= first - 2 else None)(count_seconds(self.x.icon_name(win))))
+        self.assertGreaterEqual(later, first - 5)
+        self.settled_geometry(win)
+        self.close_via_button(win)
+        self.assertEqual(self.wait_exit(), 0)
+
+
 class NoDisplay(ProgramCase):
     """Without any display the program cannot start."""
 

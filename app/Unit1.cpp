@@ -20,6 +20,7 @@
 #include "ui_Unit1.h"
 
 #include <QCheckBox>
+#include <QFile>
 #include <QIcon>
 #include <QPushButton>
 #include <QShortcut>
@@ -28,6 +29,15 @@
 TForm1* Form1 = nullptr;
 
 namespace {
+
+// The version reader takes the path as text, which cannot carry bytes that
+// are not valid in the locale's encoding; the running program's file is the
+// same file by its other name.
+QString VersionFilePath(const QByteArray& executablePath)
+{
+    const QString path = QFile::decodeName(executablePath);
+    return QFile::encodeName(path) == executablePath ? path : QStringLiteral("/proc/self/exe");
+}
 
 // Heights are character heights in pixels, as the layout gives them.
 QFont layoutFont(const QString& family, int pixelHeight, QFont::Weight weight = QFont::Normal)
@@ -168,7 +178,7 @@ void TForm1::BindEvents()
 void TForm1::FormCreate(QObject* Sender)
 {
     Q_UNUSED(Sender);
-    ui->Version->setCaption(GetAppVersion(m_services.executablePath));
+    ui->Version->setCaption(GetAppVersion(VersionFilePath(m_services.executablePath)));
     ui->RadioGroup1->setItemIndex(0);
     LoadSettings();
     ui->SetTime->setText(QString::number(Timer.Minutes()));

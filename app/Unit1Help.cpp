@@ -8,7 +8,7 @@
 #include "platform/FileSearch.h"
 #include "platform/IHelpViewer.h"
 
-#include <QDir>
+#include <QFile>
 #include <QPlainTextEdit>
 
 bool TForm1::HH(quint16 Command, qint32 Data, bool& CallHelp)
@@ -24,7 +24,7 @@ void TForm1::ShowHelp(QObject* Sender)
     Q_UNUSED(Sender);
     const QString helpFile = Application->HelpFile();
     if (!FileExists(helpFile) &&
-        FileSearch(ExtractFileName(helpFile), {QDir::currentPath()}).isEmpty()) {
+        FileSearch(QFile::encodeName(ExtractFileName(helpFile)), {CurrentDirectory()}).isEmpty()) {
         HelpForm->show();
         HelpForm->raise();
         HelpForm->activateWindow();

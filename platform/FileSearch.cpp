@@ -2,6 +2,11 @@
 
 #include "platform/FileExists.h"
 
+#include <cerrno>
+#include <cstring>
+
+#include <unistd.h>
+
 QString FileSearch(const QString& name, const QStringList& dirs)
 {
     if (FileExists(name))
@@ -17,6 +22,38 @@ QString FileSearch(const QString& name, const QStringList& dirs)
             return candidate;
     }
     return QString();
+}
+
+QByteArray FileSearch(const QByteArray& name, const QList<QByteArray>& dirs)
+{
+    if (FileExists(name))
+        return name;
+    for (const QByteArray& dir : dirs) {
+        if (dir.isEmpty())
+            continue;
+        QByteArray candidate = dir;
+        if (!candidate.endsWith('/'))
+            candidate += '/';
+        candidate += name;
+        if (FileExists(candidate))
+            return candidate;
+    }
+    return QByteArray();
+}
+
+QByteArray CurrentDirectory()
+{
+    QByteArray path(4096, Qt::Uninitialized);
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        if (::getcwd(path.data(), size_t(path.size()))) {
+            path.truncate(qsizetype(std::strlen(path.constData())));
+            return path;
+        }
+        if (errno != ERANGE)
+            return QByteArray();
+        path.resize(path.size() * 2);
+    }
+    return QByteArray();
 }
 
 QString ExtractFileName(const QString& path)

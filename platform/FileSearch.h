@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -8,6 +10,13 @@
 // counts). An empty entry is skipped; any other is one folder whatever
 // characters its name holds. Returns the name found, or an empty string.
 QString FileSearch(const QString& name, const QStringList& dirs);
+// The same in the file system's own bytes, which need not be valid in the
+// locale's encoding.
+QByteArray FileSearch(const QByteArray& name, const QList<QByteArray>& dirs);
+
+// The working folder in the file system's own bytes; empty when it has none
+// (it was removed).
+QByteArray CurrentDirectory();
 
 // The file-name part of a path: the text after its last "/", or the whole
 // name where it has none.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QString>
+#include <QByteArray>
 
 class IAnnouncer;
 class IClock;
@@ -32,6 +32,7 @@ struct Services
     ITerminationRequests& termination;
     // The running program's file, links resolved: the settings file stands
     // beside it and the version data is read from it. It does not change
-    // while the program runs, so a value serves.
-    QString executablePath;
+    // while the program runs, so a value serves. In the file system's own
+    // bytes, which need not be valid in the locale's encoding.
+    QByteArray executablePath;
 };

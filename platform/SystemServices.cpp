@@ -13,7 +13,10 @@
 #include "platform/X11WindowEvents.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
+
+#include <unistd.h>
 
 SystemServices::SystemServices()
     : m_sound(std::make_unique<CanberraSound>()),
@@ -33,10 +36,17 @@ SystemServices::SystemServices()
 
 SystemServices::~SystemServices() = default;
 
-QString SystemServices::ExecutablePath()
+QByteArray SystemServices::ExecutablePath()
 {
-    // Reads /proc/self/exe on Linux, which is already the resolved path.
-    const QString path = QCoreApplication::applicationFilePath();
-    const QString canonical = QFileInfo(path).canonicalFilePath();
-    return canonical.isEmpty() ? path : canonical;
+    // /proc/self/exe is already the resolved path, and keeps its bytes
+    // where Qt's path as text would not.
+    QByteArray path(4096, Qt::Uninitialized);
+    const ssize_t n = ::readlink("/proc/self/exe", path.data(), size_t(path.size()));
+    if (n > 0 && n < path.size()) {
+        path.truncate(n);
+        return path;
+    }
+    const QString qtPath = QCoreApplication::applicationFilePath();
+    const QString canonical = QFileInfo(qtPath).canonicalFilePath();
+    return QFile::encodeName(canonical.isEmpty() ? qtPath : canonical);
 }

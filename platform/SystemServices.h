@@ -30,8 +30,9 @@ public:
     const Services& services() const { return m_services; }
 
     // The executable's path as the system names it, symbolic links resolved,
-    // so a program started through a link keeps its files beside the real one.
-    static QString ExecutablePath();
+    // so a program started through a link keeps its files beside the real one;
+    // byte for byte, also where it is not valid in the locale's encoding.
+    static QByteArray ExecutablePath();
 
 private:
     // Ended in reverse: the accessibility and bus services first, the sound last.

@@ -3,6 +3,8 @@
 #include "settings/IniInteger.h"
 #include "settings/TIniFile.h"
 
+#include <QFile>
+
 #include <vector>
 
 namespace {
@@ -39,7 +41,12 @@ std::optional<qint32> Settings::StartMinutes() const
 
 Settings ReadSettings(const QString& path)
 {
-    const TIniFile ini(path);
+    return ReadSettings(QFile::encodeName(path));
+}
+
+Settings ReadSettings(const QByteArray& nativePath)
+{
+    const TIniFile ini(nativePath);
     // All keys in one pass: the file may be large.
     std::vector<std::optional<QByteArray>> values = ini.ReadStrings(Section, KeyNames);
     for (std::optional<QByteArray>& value : values) {
@@ -69,7 +76,12 @@ Settings ReadSettings(const QString& path)
 
 void WriteSettings(const QString& path, const Settings& settings)
 {
-    TIniFile ini(path);
+    WriteSettings(QFile::encodeName(path), settings);
+}
+
+void WriteSettings(const QByteArray& nativePath, const Settings& settings)
+{
+    TIniFile ini(nativePath);
     const auto integer = [&](size_t key, const std::optional<qint32>& value) {
         if (value)
             ini.WriteInteger(Section, KeyNames[key], *value);

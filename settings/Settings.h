@@ -37,7 +37,10 @@ struct Settings
 // All keys in one pass over the file; a missing or unreadable file gives
 // empty fields.
 Settings ReadSettings(const QString& path);
+// The path in the file system's own bytes.
+Settings ReadSettings(const QByteArray& nativePath);
 
 // Writes the fields in the keys' order and commits the file; throws
 // EIniFileException when it cannot be written.
 void WriteSettings(const QString& path, const Settings& settings);
+void WriteSettings(const QByteArray& nativePath, const Settings& settings);

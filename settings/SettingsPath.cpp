@@ -7,3 +7,11 @@ QString SettingsPath(const QString& executablePath)
     const QString stem = dot > slash ? executablePath.left(dot) : executablePath;
     return stem + QStringLiteral(".INI");
 }
+
+QByteArray SettingsPath(const QByteArray& executablePath)
+{
+    const qsizetype slash = executablePath.lastIndexOf('/');
+    const qsizetype dot = executablePath.lastIndexOf('.');
+    const QByteArray stem = dot > slash ? executablePath.left(dot) : executablePath;
+    return stem + ".INI";
+}

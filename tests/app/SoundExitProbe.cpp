@@ -26,8 +26,7 @@ int main(int argc, char* argv[])
     // The real services, but the settings file in the given folder.
     const SystemServices real;
     Services services = real.services();
-    services.executablePath =
-        QDir(QString::fromLocal8Bit(argv[2])).filePath(QStringLiteral("vornic"));
+    services.executablePath = QByteArray(argv[2]) + "/vornic";
     const QString playing = qEnvironmentVariable("VORNIC_TEST_PLAYING");
 
     TApplication application(services);

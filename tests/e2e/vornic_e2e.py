@@ -1881,6 +1881,26 @@ class SettingsAtTheEnd(OnDisplay):
         self.assertEqual(self.read_ini(), old)
         self.assertEqual([n for n in os.listdir(self.workdir) if n.endswith(".tmp")], [])
 
+    @keep_evidence
+    def test_folder_name_that_is_not_utf8(self):
+        # Latin-1 "café" under a UTF-8 locale.
+        folder = os.path.join(self.workdir, os.fsdecode(b"caf\xe9"))
+        os.mkdir(folder)
+        self.exe = os.path.join(folder, "vornic")
+        shutil.copy2(EXE, self.exe)
+        self.ini = os.path.join(folder, "vornic.INI")
+        win = self.start_program(DEFAULT_INI.replace(b"START TIME=30", b"START TIME=7"))
+        # The count starts from the file beside the program.
+        shown = self.wait_for("a count in the icon name",
+                              lambda: count_seconds(self.x.icon_name(win)))
+        self.assertTrue(400 <= shown <= 420, f"the count {shown} is not from START TIME=7")
+        self.close_via_button(win)
+        self.assertEqual(self.wait_exit(), 0)
+        self.assertEqual(self.read_ini(), DEFAULT_INI.replace(b"START TIME=30", b"START TIME=7"))
+        self.assertEqual(sorted(os.listdir(folder)), ["vornic", "vornic.INI"])
+        self.assertNotIn(".INI", os.listdir(self.workdir))
+
+
 class EnterOnButtons(OnDisplay):
     """Enter and keypad Enter press the push button that has the focus."""
 

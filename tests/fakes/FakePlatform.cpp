@@ -3,7 +3,9 @@
 #include "app/Program.h"
 #include "app/TApplication.h"
 
-FakePlatform::FakePlatform() : executablePath(dir.filePath(QStringLiteral("vornic"))) {}
+FakePlatform::FakePlatform()
+    : executablePath(QFile::encodeName(dir.filePath(QStringLiteral("vornic"))))
+{}
 
 Services FakePlatform::services()
 {

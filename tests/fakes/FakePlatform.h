@@ -14,6 +14,8 @@
 #include "tests/fakes/FakeUrlOpener.h"
 #include "tests/fakes/FakeWindowEvents.h"
 
+#include <QFile>
+
 #include <QTemporaryDir>
 
 #include <functional>
@@ -43,12 +45,12 @@ public:
     FakeTerminationRequests termination;
     QTemporaryDir dir;
     // <dir>/vornic, where the program would stand.
-    QString executablePath;
+    QByteArray executablePath;
 
     // The bundle the program is handed, made of the fakes above.
     Services services();
 
-    QString exePath() const { return executablePath; }
+    QString exePath() const { return QFile::decodeName(executablePath); }
     QString settingsPath() const { return dir.filePath(QStringLiteral("vornic.INI")); }
 };
 

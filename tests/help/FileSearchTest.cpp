@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 // Folders under the working directory:
@@ -87,6 +91,26 @@ TEST_F(FileSearchTest, FindsTheFirstEntryHoldingTheFile)
         EXPECT_EQ(FileSearch(QString::fromUtf8(c.name), dirs), expand(c.expected))
             << "name \"" << c.name << "\" in {" << shown << "}";
     }
+}
+
+// A working folder named in Latin-1 under a UTF-8 locale: text would turn
+// its byte into a replacement character and look elsewhere.
+TEST_F(FileSearchTest, NativeNamesKeepTheirBytes)
+{
+    const QByteArray folder = QFile::encodeName(cwd.path()) + "/caf\xE9";
+    ASSERT_EQ(::mkdir(folder.constData(), 0755), 0);
+    const int fd = ::open(QByteArray(folder + "/x.chm").constData(), O_WRONLY | O_CREAT, 0644);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    ASSERT_EQ(::chdir(folder.constData()), 0);
+
+    EXPECT_EQ(CurrentDirectory(), folder);
+    EXPECT_EQ(FileSearch(QByteArray("x.chm"), {folder}), "x.chm");
+    EXPECT_EQ(FileSearch(QByteArray("y/../x.chm"), {folder}), QByteArray());
+    EXPECT_EQ(FileSearch(QByteArray("x.chm"), QList<QByteArray>{QByteArray(), folder + "/"}),
+              "x.chm");
+    ASSERT_EQ(::chdir(QFile::encodeName(cwd.path()).constData()), 0);
+    EXPECT_EQ(FileSearch(QByteArray("x.chm"), {QByteArray("/nowhere"), folder}), folder + "/x.chm");
 }
 
 TEST(ExtractFileName, TakesTheTextAfterTheLastSlash)

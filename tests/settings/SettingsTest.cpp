@@ -22,12 +22,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace std::string_literals;
@@ -485,7 +488,7 @@ TEST_F(SettingsTest, UnwritableFileThrowsWithThePathAndWritesNothing)
         program.reset();
         program = std::make_unique<FakeProgram>([&](FakePlatform& fakes) {
             exe = fakes.dir.filePath(QString::fromLatin1(c.exe));
-            fakes.executablePath = exe;
+            fakes.executablePath = QFile::encodeName(exe);
             file = QFileInfo(exe).path() + QStringLiteral("/vornic.INI");
             if (c.directoryAtPath) {
                 ASSERT_TRUE(QDir().mkpath(file));
@@ -499,6 +502,50 @@ TEST_F(SettingsTest, UnwritableFileThrowsWithThePathAndWritesNothing)
         }
         EXPECT_TRUE(QDir(file).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
     }
+}
+
+// A folder named in Latin-1 under a UTF-8 locale: the file beside the program
+// is read and written there, byte for byte, and nowhere else.
+TEST_F(SettingsTest, FolderNameThatIsNotUtf8KeepsItsBytes)
+{
+    QByteArray folder;
+    program.reset();
+    program = std::make_unique<FakeProgram>([&](FakePlatform& fakes) {
+        folder = QFile::encodeName(fakes.dir.path()) + "/caf\xE9";
+        ASSERT_EQ(::mkdir(folder.constData(), 0755), 0);
+        fakes.executablePath = folder + "/vornic";
+        const int fd = ::open(QByteArray(folder + "/vornic.INI").constData(),
+                              O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0);
+        const QByteArray ini = "[SETTINGS]\r\nSTART TIME=7\r\n";
+        ASSERT_EQ(::write(fd, ini.constData(), size_t(ini.size())), ssize_t(ini.size()));
+        ::close(fd);
+    });
+    EXPECT_EQ(Form1->Timer.CountSeconds(), 7 * 60);
+
+    Controls().SetTime->setText(QStringLiteral("9"));
+    Form1->SaveSettings();
+    EXPECT_EQ(ReadSettings(folder + "/vornic.INI").StartTime, QByteArray("9"));
+    // Nothing went to a name the bytes would have turned into. (Qt lists no
+    // such name, nor can it remove it.)
+    const auto entries = [](const QByteArray& path) {
+        std::vector<std::string> names;
+        if (DIR* dir = ::opendir(path.constData())) {
+            while (const dirent* e = ::readdir(dir)) {
+                if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
+                    names.push_back(e->d_name);
+            }
+            ::closedir(dir);
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    EXPECT_EQ(entries(QFile::encodeName(program->platform.dir.path())),
+              std::vector<std::string>{"caf\xE9"});
+    EXPECT_EQ(entries(folder), std::vector<std::string>{"vornic.INI"});
+    ::unlink(QByteArray(folder + "/vornic.INI").constData());
+    ::rmdir(folder.constData());
+    EXPECT_FALSE(QFileInfo::exists(QStringLiteral(".INI")));
 }
 
 } // namespace

@@ -54,11 +54,10 @@ void addDocumentEndKeys(QPlainTextEdit* memo)
     }
 }
 
-QAction* menuItem(QMenuBar* bar, const char* name, const char* caption)
+QAction* menuItem(QWidget* owner, const char* name, const char* caption)
 {
-    auto* item = new QAction(QString::fromLatin1(caption), bar);
+    auto* item = new QAction(QString::fromLatin1(caption), owner);
     item->setObjectName(QString::fromLatin1(name));
-    bar->addAction(item);
     return item;
 }
 
@@ -84,24 +83,17 @@ THelpForm::THelpForm(IWindowSystem& windowSystem, QWidget* parent) : TForm(windo
     font.setPixelSize(13);
     Memo1->setFont(font);
     Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
-    Memo1->setPlainText(helpText());
     addDocumentEndKeys(Memo1);
 
-    // Items stand directly on the bar. Kept inside the window: a desktop's
-    // global menu would not show items that open no menu.
-    MainMenu1 = new QMenuBar(this);
-    MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
-    MainMenu1->setNativeMenuBar(false);
-    Close1 = menuItem(MainMenu1, "Close1", "Close");
-    Register1 = menuItem(MainMenu1, "Register1", "Register");
-    SendEmail1 = menuItem(MainMenu1, "SendEmail1", "Send Email");
-    HomePage1 = menuItem(MainMenu1, "HomePage1", "Home Page");
+    Close1 = menuItem(this, "Close1", "Close");
+    Register1 = menuItem(this, "Register1", "Register");
+    SendEmail1 = menuItem(this, "SendEmail1", "Send Email");
+    HomePage1 = menuItem(this, "HomePage1", "Home Page");
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->setMenuBar(MainMenu1);
-    layout->addWidget(Memo1);
+    m_layout = new QVBoxLayout(this);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(0);
+    m_layout->addWidget(Memo1);
 
     setMinimumSize(250, 200);
     // Placed once, centred, before the first showing; Qt keeps the place and
@@ -127,6 +119,30 @@ THelpForm::~THelpForm()
 {
     if (HelpForm == this)
         HelpForm = nullptr;
+}
+
+void THelpForm::setVisible(bool visible)
+{
+    if (visible)
+        completeForShowing();
+    TForm::setVisible(visible);
+}
+
+void THelpForm::completeForShowing()
+{
+    // The window exists from the start, hidden; its menu bar (whose style
+    // icon has Qt load every image plugin) and its laid-out text wait until
+    // it is first shown.
+    if (MainMenu1)
+        return;
+    // Items stand directly on the bar. Kept inside the window: a desktop's
+    // global menu would not show items that open no menu.
+    MainMenu1 = new QMenuBar(this);
+    MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+    MainMenu1->setNativeMenuBar(false);
+    MainMenu1->addActions({Close1, Register1, SendEmail1, HomePage1});
+    m_layout->setMenuBar(MainMenu1);
+    Memo1->setPlainText(helpText());
 }
 
 void THelpForm::Close1Click(QObject* Sender)

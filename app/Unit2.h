@@ -5,10 +5,12 @@
 class QAction;
 class QMenuBar;
 class QPlainTextEdit;
+class QVBoxLayout;
 
 // The built-in help window: the fixed help text under a menu bar whose items
 // close the window or lead to the About page's links. Created hidden at
-// start-up; closing it only hides it.
+// start-up, its menu bar and text put in when it is first shown; closing it
+// only hides it.
 class THelpForm : public TForm
 {
     Q_OBJECT
@@ -17,7 +19,8 @@ public:
     ~THelpForm() override;
 
     QPlainTextEdit* Memo1;
-    QMenuBar* MainMenu1;
+    // Null until the window is first shown.
+    QMenuBar* MainMenu1 = nullptr;
     QAction* Close1;
     QAction* Register1;
     QAction* SendEmail1;
@@ -28,6 +31,13 @@ public:
     void SendEmail1Click(QObject* Sender);
     void HomePage1Click(QObject* Sender);
     void FormCreate(QObject* Sender);
+
+    void setVisible(bool visible) override;
+
+private:
+    void completeForShowing();
+
+    QVBoxLayout* m_layout;
 };
 
 extern THelpForm* HelpForm;

@@ -107,6 +107,7 @@ TEST_F(HelpFormTest, ClosingOnlyHidesIt)
 
 TEST_F(HelpFormTest, MenuItemsStandOnTheBarInOrder)
 {
+    pressHelp();
     const QList<QAction*> items = HelpForm->MainMenu1->actions();
     ASSERT_EQ(items.size(), 4);
     const char* names[] = {"Close1", "Register1", "SendEmail1", "HomePage1"};

@@ -40,6 +40,8 @@ TEST_F(HelpTextTest, HelpWindowShowsTheTextAsStored)
 {
     FakeWindowEvents windowSystem;
     THelpForm form(windowSystem);
+    // The text is put in when the window is first shown.
+    form.show();
     EXPECT_EQ(form.Memo1->toPlainText(), text);
     EXPECT_EQ(form.Memo1->document()->blockCount(), 76);
 }

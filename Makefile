@@ -12,7 +12,7 @@ WERROR ?= ON
 JOBS ?= $(shell nproc)
 CTEST = ctest --output-on-failure -j $(JOBS) --timeout 300
 
-.PHONY: all deps build run test lint check check-unprivileged sanitize fuzz install clean help
+.PHONY: all deps build run bench test lint check check-unprivileged sanitize fuzz install clean help
 
 all: build
 
@@ -25,6 +25,11 @@ build: deps
 
 run: build
 	tools/run.sh $(BUILD)/app/vornic
+
+# The bench's short run on this build: every state once, Vornic beside the
+# plain window and KTimer, under five minutes (bench/RESULTS.md).
+bench: build
+	bench/run.sh --quick --build $(BUILD)
 
 test: lint check check-unprivileged sanitize fuzz
 
@@ -73,6 +78,7 @@ help:
 	@echo '  build               install what is missing, configure and build (the default)'
 	@echo '  deps                install the Debian packages the build and tests need'
 	@echo '  run                 build and start Vornic (on a virtual display without one)'
+	@echo '  bench               the short benchmark (under 5 minutes) on this build'
 	@echo '  test                lint, check, check-unprivileged, sanitize and fuzz'
 	@echo '  lint                the layers'"'"' include check'
 	@echo '  check               the unit and end-to-end tests of the normal build'

@@ -15,6 +15,10 @@ environment variable, option or hook that it would not get on a desktop.
              from /proc/PID/task/*/status, over a window while counting.
   tick       PropertyNotify of _NET_WM_ICON_NAME (the count, new every
              tick) on the program's window, time-stamped on arrival.
+  heap       the heap in use (heaptrack) over a long count, as a slope.
+
+The display has a private D-Bus session bus, as every desktop has, so the
+programs' bus traffic (the taskbar progress) is part of what is measured.
 """
 
 import argparse
@@ -48,6 +52,20 @@ USE WAV FILE=NO
 """
 
 _children = []
+
+BUS_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:dir=%s</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+"""
 
 
 def log(*args):
@@ -127,8 +145,9 @@ def proc_status(pid):
 class Session:
     """A private Xvfb with openbox, and our watching connection to it."""
 
-    def __init__(self, workdir, wm=True):
+    def __init__(self, workdir, wm=True, bus=True):
         self.workdir = workdir
+        self.bus = None
         r, w = os.pipe()
         self.xvfb = subprocess.Popen(
             ["Xvfb", "-displayfd", str(w), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
@@ -157,6 +176,8 @@ class Session:
                if not k.startswith("QT_") and k not in ("WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS",
                                                          "XAUTHORITY", "SESSION_MANAGER")}
         env.update(DISPLAY=self.display, XDG_RUNTIME_DIR=runtime)
+        if bus:
+            env["DBUS_SESSION_BUS_ADDRESS"] = self.start_bus(env)
         self.env = env
 
         self.x = X.Connection(self.display)
@@ -180,6 +201,23 @@ class Session:
         self.drain()
         log("display", self.display, "with openbox ready" if wm else "without a window manager ready")
 
+    def start_bus(self, env):
+        """A private session bus that starts no services of its own, so
+        nothing but the measured programs runs beside it."""
+        config = os.path.join(self.workdir, "session-bus.conf")
+        with open(config, "w") as f:
+            f.write(BUS_CONFIG % self.workdir)
+        self.bus = subprocess.Popen(
+            ["dbus-daemon", "--config-file=" + config, "--nofork", "--print-address=1"], env=env,
+            stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+            stderr=open(os.path.join(self.workdir, "dbus.log"), "wb"), start_new_session=True)
+        _children.append(self.bus)
+        ready, _, _ = select.select([self.bus.stdout], [], [], 15)
+        address = self.bus.stdout.readline().decode().strip() if ready else ""
+        if not address:
+            raise RuntimeError("dbus-daemon did not start (see %s/dbus.log)" % self.workdir)
+        return address
+
     def drain(self):
         while self.x.next_event(time.monotonic() + 0.05):
             pass
@@ -195,6 +233,8 @@ class Session:
             pass
         if self.wm:
             stop(self.wm)
+        if self.bus:
+            stop(self.bus)
         stop(self.xvfb)
 
 
@@ -353,12 +393,22 @@ def minimise(session, window):
                    timeout=10, check=True)
 
 
+def click(session, window, x, y):
+    """A click at a point of a window, as a user makes it."""
+    subprocess.run(["xdotool", "mousemove", "--sync", "--window", str(window), str(x), str(y),
+                    "click", "1"], env=session.env, stdin=subprocess.DEVNULL,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=10, check=True)
+
+
 def measure_wakeups(session, name, prog, settle, seconds, minimised=False):
     run = Run(session, prog["argv"], prog["cwd"], env=prog.get("env"))
     pid = window_pid(session, run.window, run.proc.pid)
     if minimised:
         minimise(session, run.window)
-    end = time.monotonic() + settle if minimised else run.t_paint + settle
+    if prog.get("click"):
+        click(session, run.window, *prog["click"])
+    settle = max(settle, prog.get("settle", 0))
+    end = time.monotonic() + settle if minimised or prog.get("click") else run.t_paint + settle
     while time.monotonic() < end:
         session.x.next_event(end)
     first = thread_switches(pid)
@@ -597,9 +647,11 @@ def report(data):
                           for t, d in sorted(r["threads"].items())),
                 ", ".join("%.2f" % x["per_second"] for x in runs)))
         add("")
-        add("Goal for vornic: counting ≤ 3/s shown, ≤ 1.5/s minimised, ≤ 0.1/s stopped; CPU ≤ 0.6 ms/s "
-            "(CPU: median of the runs). `baseline --tick` is the plain window doing once a second what "
-            "the timer must: new title, label text and icon name.")
+        add("Goal for vornic, with the session bus: counting ≤ 1.5/s shown, ≤ 1.2/s minimised; stopped "
+            "≤ 1.2/s on any page (the Set page from %d s after the first frame, when the caret has come "
+            "to rest); Clock Mode ≤ 1.1/s; CPU ≤ 0.5 ms/s counting (CPU: median of the runs). "
+            "`baseline --tick` is the plain window doing once a second what the timer must: new title, "
+            "label text and icon name." % (CARET_REST_S + 1))
         add("")
     if "probe" in data:
         p = data["probe"]
@@ -630,6 +682,11 @@ def report(data):
     return "\n".join(lines)
 
 
+# Where a click lands on Vornic's Timer tab, in the window.
+TIMER_TAB = (30, 11)
+# The minutes field's caret blinks for this long after the last input.
+CARET_REST_S = 10
+
 KTIMER_JOB = """[Job0]
 Consecutive=false
 Delay=35999
@@ -655,13 +712,12 @@ def vornic_copy(workdir, name, exe, settings):
 
 def ktimer(workdir, name, state):
     """KTimer with one job of 10 hours, running (state 2) or stopped (0), in
-    a configuration folder and a D-Bus session of its own."""
+    a configuration folder of its own, on the display's session bus."""
     config = os.path.join(workdir, name)
     os.makedirs(config, exist_ok=True)
     with open(os.path.join(config, "ktimerrc"), "w") as f:
         f.write(KTIMER_JOB % state)
-    return {"argv": ["dbus-run-session", "--", "ktimer"], "cwd": workdir,
-            "env": {"XDG_CONFIG_HOME": config}}
+    return {"argv": ["ktimer"], "cwd": workdir, "env": {"XDG_CONFIG_HOME": config}}
 
 
 def measure_all_wakeups(session, workdir, progs, floor, args):
@@ -673,7 +729,7 @@ def measure_all_wakeups(session, workdir, progs, floor, args):
         name, _, path = entry.partition("=")
         extra.append((name, vornic_copy(workdir, "also-" + name, path, SETTINGS)))
     cases += [(name, prog, False) for name, prog in extra]
-    have_ktimer = not args.no_ktimer and shutil.which("ktimer") and shutil.which("dbus-run-session")
+    have_ktimer = not args.no_ktimer and shutil.which("ktimer")
     if have_ktimer:
         cases.append(("ktimer", ktimer(workdir, "ktimer-running", 2), False))
     cases += [("vornic minimised", progs["vornic"], True), ("baseline --tick minimised", floor, True)]
@@ -681,7 +737,16 @@ def measure_all_wakeups(session, workdir, progs, floor, args):
     if have_ktimer:
         cases.append(("ktimer minimised", ktimer(workdir, "ktimer-running", 2), True))
     stopped = SETTINGS.replace("START RUNNING=YES", "START RUNNING=NO")
-    cases.append(("vornic stopped", vornic_copy(workdir, "stopped", args.vornic, stopped), False))
+    # A stopped timer starts on the Set page, the caret in the minutes field;
+    # it is measured once the caret has come to rest (10 s without input).
+    set_page = vornic_copy(workdir, "stopped", args.vornic, stopped)
+    set_page["settle"] = CARET_REST_S + 1
+    cases.append(("vornic stopped, Set page", set_page, False))
+    timer_page = vornic_copy(workdir, "stopped-timer", args.vornic, stopped)
+    timer_page["click"] = TIMER_TAB
+    cases.append(("vornic stopped, Timer page", timer_page, False))
+    clock = SETTINGS.replace("CLOCK MODE=NO", "CLOCK MODE=YES")
+    cases.append(("vornic Clock Mode", vornic_copy(workdir, "clock", args.vornic, clock), False))
     if have_ktimer:
         cases.append(("ktimer stopped", ktimer(workdir, "ktimer-stopped", 0), False))
     # The plain window once: it sleeps.

@@ -5,9 +5,15 @@
 # of the once-a-second tick against the clock.
 #
 #   bench/run.sh            full run: 11 start-ups each, 3 x 30 s of wake-ups
-#                           for each case, 600 s of ticks (about 30 minutes)
-#   bench/run.sh --quick    5 start-ups each, 1 x 15 s of wake-ups, 60 s of
-#                           ticks (about 6 minutes)
+#                           for each case, 600 s of ticks (about 35 minutes)
+#   bench/run.sh --quick    every state once for Vornic, the plain window and
+#                           KTimer: 5 start-ups each, 1 x 10 s of wake-ups,
+#                           30 s of ticks (under 5 minutes); what `make bench`
+#                           runs on the build of `make run` and `make test`
+#
+# The cases of wake-ups: counting shown and minimised, stopped on the Set
+# page (once its caret rests) and on the Timer page, Clock Mode; all on a
+# private session bus, as on a desktop.
 #
 # Options: --runs N, --wake-seconds S, --wake-runs N, --tick-seconds S,
 # --only LIST (startup,wakeups,ticks; add probe for what each window update
@@ -17,9 +23,10 @@
 #
 # Packages the bench needs besides the project's build dependencies
 # (tools/install-deps.sh): python3 (standard library only), xvfb, openbox,
-# xdotool (minimising), and KTimer with a D-Bus session, the peer measured
-# beside Vornic for wake-ups.
-BENCH_PACKAGES="python3 xvfb openbox xdotool ktimer dbus-daemon cmake ninja-build g++ pkg-config qt6-base-dev libxcb1-dev"
+# xdotool (minimising, a click), dbus-daemon (the session bus), heaptrack
+# (the heap over a long count) and KTimer, the peer measured beside Vornic
+# for wake-ups.
+BENCH_PACKAGES="python3 xvfb openbox xdotool ktimer dbus-daemon heaptrack cmake ninja-build g++ pkg-config qt6-base-dev libxcb1-dev"
 set -eu
 args="$*"
 
@@ -37,7 +44,7 @@ also=""
 
 while [ $# -gt 0 ]; do
     case "$1" in
-        --quick) runs=5; wake=15; wake_runs=1; ticks=60 ;;
+        --quick) runs=5; wake=10; wake_runs=1; ticks=30 ;;
         --runs) runs=$2; shift ;;
         --wake-seconds) wake=$2; shift ;;
         --wake-runs) wake_runs=$2; shift ;;
@@ -73,8 +80,13 @@ if [ "$do_build" = 1 ]; then
     VORNIC_MINIMAL_DEPS=1 "$root/tools/install-deps.sh"
     # Someone else's half-done change can break the build for a moment.
     tries=0
-    until cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF >/dev/null \
-        && cmake --build "$build" --target vornic; do
+    # A build folder already configured (make's) is built as it stands:
+    # configuring it again with other options would rebuild all of it.
+    configure() {
+        [ -f "$build/CMakeCache.txt" ] ||
+            cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF >/dev/null
+    }
+    until configure && cmake --build "$build" --target vornic; do
         tries=$((tries + 1))
         [ $tries -ge 3 ] && { echo "bench: Vornic does not build" >&2; exit 1; }
         echo "bench: build failed; trying again in 60 s" >&2

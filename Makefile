@@ -42,13 +42,10 @@ check: build
 	$(CTEST) --test-dir $(BUILD)
 
 # Permission bits do not stop root, so as root the unit tests run once more
-# as an ordinary user.
-UNIT_TESTS = settings/settings_tests help/help_tests timer/timer_tests \
-  timer/minutes/minutes_tests app/app_tests reliability/reliability_tests \
-  version/version_tests
+# as an ordinary user. The build lists its test programs.
 check-unprivileged: build
-	@tools/run-unprivileged.sh --self-contained settings_tests,help_tests,timer_tests,minutes_tests \
-	  $(addprefix $(BUILD)/tests/,$(UNIT_TESTS))
+	@tools/run-unprivileged.sh --self-contained "$$(cat $(BUILD)/tests/self-contained-programs.txt)" \
+	  $$(cat $(BUILD)/tests/unit-programs.txt)
 
 # The unit tests again, built with the sanitizers; any report fails.
 sanitize: deps

@@ -1,4 +1,8 @@
+#ifdef VORNIC_TEST_CORE
+#include <QCoreApplication>
+#else
 #include <QApplication>
+#endif
 #include <QLocale>
 
 #include <gmock/gmock.h>
@@ -17,6 +21,11 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     std::setlocale(LC_ALL, "C.UTF-8");
     QLocale::setDefault(QLocale::c());
+#ifdef VORNIC_TEST_CORE
+    // The core layer's tests reach no window.
+    QCoreApplication app(argc, argv);
+#else
     QApplication app(argc, argv);
+#endif
     return RUN_ALL_TESTS();
 }

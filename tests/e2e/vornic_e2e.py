@@ -1475,6 +1475,9 @@ class Orca(ScreenReader):
     """The real Orca over the real program: what it would say at each Tab stop,
     recorded by speech-dispatcher's generic module instead of spoken."""
 
+    # Orca, speech-dispatcher and the accessibility bus start first.
+    CTEST_TIMEOUT = 150
+
     # Orca's echo of the keys pressed.
     KEY_ECHO = {"tab", "right", "f1", "down"}
 
@@ -1950,9 +1953,25 @@ class EnterOnButtons(OnDisplay):
         self.assertIn(b"START TIME=20\r\n", self.read_ini())
 
 
+def list_cases():
+    """Each case the build registers, once: `Class.test_name seconds`, the
+    methods a class defines itself (not those it inherits)."""
+    for name, cls in sorted(globals().items()):
+        if not (isinstance(cls, type) and issubclass(cls, unittest.TestCase)):
+            continue
+        for method in sorted(vars(cls)):
+            if method.startswith("test_"):
+                print(f"{name}.{method} {getattr(cls, 'CTEST_TIMEOUT', 60)}")
+
+
 def main():
     global EXE, ARTIFACTS, BLOCKING_CANBERRA
+    if sys.argv[1:] == ["--list"]:
+        list_cases()
+        return
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--list", action="store_true",
+                        help="print each case and its time limit in seconds, and end")
     parser.add_argument("--exe", required=True, help="the built vornic binary")
     parser.add_argument("--artifacts", help="where screenshots of failures go")
     parser.add_argument("--blocking-canberra", help="folder of a libcanberra.so.0 whose play "

@@ -1,9 +1,9 @@
 #include "app/TApplication.h"
 #include "app/Unit1.h"
 #include "app/Unit2.h"
+#include "tests/WorkingDirectory.h"
 #include "tests/fakes/FakePlatform.h"
 #include "tests/fakes/MainWindowControls.h"
-#include "tests/help/WorkingDirectory.h"
 #include "widgets/TPageControl.h"
 #include "widgets/TSpeedButton.h"
 

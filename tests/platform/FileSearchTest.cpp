@@ -1,5 +1,5 @@
 #include "platform/FileSearch.h"
-#include "tests/help/WorkingDirectory.h"
+#include "tests/WorkingDirectory.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "settings/Settings.h"
 #include "settings/EIniFileException.h"
 
-#include "IniTestFiles.h"
+#include "tests/settings/IniTestFiles.h"
 
 #include "app/TApplication.h"
 #include "app/TMaskEdit.h"

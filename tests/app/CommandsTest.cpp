@@ -38,6 +38,9 @@ protected:
     }
 };
 
+// Which texts start and what count they give is the model's table
+// (TimerModelTest); here, what the window makes of each kind of outcome in
+// each mode: display, title, colours, mode, page and field.
 TEST_F(CommandsTest, StartFromTheSetPageOverFieldTextsAndModes)
 {
     struct Row
@@ -55,8 +58,6 @@ TEST_F(CommandsTest, StartFromTheSetPageOverFieldTextsAndModes)
         {"   7", 0, true, 420, "07:00", 0, "7"},
         {"7   ", 1, true, 420, "07:00", 1, "7   "},
         {"7", 2, true, 420, "07:00", 0, "7"},
-        {"0", 0, true, 0, "00:00", 0, "0"},
-        {"9999", 1, true, 599940, "9999:00", 1, "9999"},
         {"0045", 2, true, 2700, "45:00", 0, "0045"},
         {"1 30", 0, false, 754, "12:34", 0, "12"},
         {"1 30", 2, false, 754, "12:34", 2, "12"},

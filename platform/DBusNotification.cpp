@@ -8,11 +8,15 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include <limits>
+
 namespace {
 
 const QString kService = QStringLiteral("org.freedesktop.Notifications");
 const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
 const QString kInterface = QStringLiteral("org.freedesktop.Notifications");
+// The bus library's "wait for ever" (DBUS_TIMEOUT_INFINITE).
+constexpr int kNoTimeout = std::numeric_limits<int>::max();
 
 QDBusMessage notificationCall(const QString& method)
 {
@@ -21,7 +25,7 @@ QDBusMessage notificationCall(const QString& method)
 
 } // namespace
 
-DBusNotification::DBusNotification() = default;
+DBusNotification::DBusNotification(const QString& appIcon) : m_appIcon(appIcon) {}
 
 DBusNotification::~DBusNotification() = default;
 
@@ -40,12 +44,12 @@ void DBusNotification::show(const QString& summary, const QString& body)
     // "default" is the click on the notification itself.
     const QVariantMap hints{{QStringLiteral("urgency"), QVariant::fromValue(uchar(2))},
                             {QStringLiteral("desktop-entry"), QStringLiteral("vornic")}};
-    call << QStringLiteral("Vornic") << m_id << QStringLiteral("vornic") << summary << body
+    call << QStringLiteral("Vornic") << m_id << m_appIcon << summary << body
          << QStringList{QStringLiteral("default"), QString()} << hints << qint32(0);
     const quint32 generation = ++m_generation;
     m_awaitingReply = true;
     m_withdrawWhenShown = false;
-    auto* watcher = new QDBusPendingCallWatcher(bus->asyncCall(call, kCallTimeoutMs), this);
+    auto* watcher = new QDBusPendingCallWatcher(bus->asyncCall(call, kNoTimeout), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
             [this, generation](QDBusPendingCallWatcher* w) {
                 replied(generation, *w);
@@ -90,7 +94,8 @@ void DBusNotification::close(quint32 id)
         return;
     QDBusMessage call = notificationCall(QStringLiteral("CloseNotification"));
     call << id;
-    bus->asyncCall(call, kCallTimeoutMs);
+    // Nothing is done with the reply.
+    bus->send(call);
 }
 
 void DBusNotification::listenTo(const QString& server)

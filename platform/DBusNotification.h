@@ -4,6 +4,7 @@
 #include "platform/SessionBusLink.h"
 
 #include <QObject>
+#include <QString>
 
 #include <memory>
 
@@ -11,15 +12,16 @@ class QDBusPendingCall;
 class NotificationServerSignals;
 
 // Notifications through the freedesktop notification service on the session
-// bus. Every call is asynchronous with a short timeout, so a slow or missing
-// service never holds up the caller; a reply that comes late is still
-// handled (a notification withdrawn before its id came back is closed then).
+// bus. Every call is asynchronous, so a slow or missing service never holds
+// up the caller. The reply to Notify is awaited however long it takes: the
+// bubble is up once the service has it, and only its id lets the program
+// close it or hear its click (one withdrawn before its id came is closed
+// then).
 class DBusNotification : public QObject, public IDesktopNotification
 {
 public:
-    static constexpr int kCallTimeoutMs = 3000;
-
-    DBusNotification();
+    // appIcon: a file's absolute path or an icon theme's name.
+    explicit DBusNotification(const QString& appIcon = QStringLiteral("vornic"));
     ~DBusNotification() override;
 
     void show(const QString& summary, const QString& body) override;
@@ -32,6 +34,7 @@ private:
     void close(quint32 id);
 
     SessionBusLink m_bus;
+    QString m_appIcon;
     std::function<void()> m_onActivated;
     // The server's id of the notification on the screen; 0 for none.
     quint32 m_id = 0;

@@ -13,6 +13,7 @@
 #include "platform/X11WindowEvents.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -20,7 +21,8 @@
 
 SystemServices::SystemServices()
     : m_sound(std::make_unique<CanberraSound>()),
-      m_notification(std::make_unique<DBusNotification>()),
+      m_notification(std::make_unique<DBusNotification>(
+          NotificationIcon(QFile::decodeName(ExecutablePath())))),
       m_launcherEntry(std::make_unique<DBusLauncherEntry>()),
       m_announcer(std::make_unique<AccessibleAnnouncer>()),
       m_clock(std::make_unique<SystemClock>()), m_urlOpener(std::make_unique<DesktopUrlOpener>()),
@@ -49,4 +51,17 @@ QByteArray SystemServices::ExecutablePath()
     const QString qtPath = QCoreApplication::applicationFilePath();
     const QString canonical = QFileInfo(qtPath).canonicalFilePath();
     return QFile::encodeName(canonical.isEmpty() ? qtPath : canonical);
+}
+
+QString SystemServices::InstalledIconPath(const QString& executablePath)
+{
+    return QDir::cleanPath(QFileInfo(executablePath)
+                               .absoluteDir()
+                               .absoluteFilePath(QStringLiteral(VORNIC_ICON_FROM_PROGRAM)));
+}
+
+QString SystemServices::NotificationIcon(const QString& executablePath)
+{
+    const QFileInfo icon(InstalledIconPath(executablePath));
+    return icon.isFile() ? icon.absoluteFilePath() : QStringLiteral("vornic");
 }

@@ -34,6 +34,12 @@ public:
     // byte for byte, also where it is not valid in the locale's encoding.
     static QByteArray ExecutablePath();
 
+    // Where the installed program's icon stands, seen from the executable.
+    static QString InstalledIconPath(const QString& executablePath);
+    // What the notification names as its icon: the installed icon's path
+    // when the file is there, else the icon theme's name of it.
+    static QString NotificationIcon(const QString& executablePath);
+
 private:
     // Ended in reverse: the accessibility and bus services first, the sound last.
     std::unique_ptr<CanberraSound> m_sound;

@@ -9,13 +9,16 @@ calling Click(id) on the interface org.vornicproject.NotificationTest, which
 sends ActionInvoked(id, "default") and NotificationClosed(id, 2) as a real
 server does. The first line, {"ready": true}, comes once the name is taken.
 
+With --reply-after SECONDS it answers Notify that much later, as a slow
+service does, and writes {"call": "Replied", "id": N} when it does.
+
 Uses Debian's python3-dbus and python3-gi, so it runs under /usr/bin/python3.
 
-    notification_service.py LOG
+    notification_service.py LOG [--reply-after SECONDS]
 """
 
+import argparse
 import json
-import sys
 
 import dbus
 import dbus.service
@@ -45,9 +48,10 @@ def plain(value):
 
 
 class Service(dbus.service.Object):
-    def __init__(self, bus, log):
+    def __init__(self, bus, log, reply_after):
         super().__init__(bus, PATH)
         self.log = log
+        self.reply_after = reply_after
         self.next_id = 1
         self.open = set()
 
@@ -56,9 +60,9 @@ class Service(dbus.service.Object):
         self.log.flush()
 
     @dbus.service.method(NAME, in_signature="susssasa{sv}i", out_signature="u",
-                         sender_keyword="sender")
+                         sender_keyword="sender", async_callbacks=("reply", "_error"))
     def Notify(self, app_name, replaces_id, app_icon, summary, body, actions, hints,
-               expire_timeout, sender=None):
+               expire_timeout, sender=None, reply=None, _error=None):
         if replaces_id and replaces_id in self.open:
             nid = int(replaces_id)
         else:
@@ -70,7 +74,16 @@ class Service(dbus.service.Object):
                     "summary": plain(summary), "body": plain(body), "actions": plain(actions),
                     "hints": plain(hints), "expire_timeout": int(expire_timeout),
                     "sender": str(sender)})
-        return nid
+        if not self.reply_after:
+            reply(nid)
+            return
+
+        def late():
+            self.write({"call": "Replied", "id": nid})
+            reply(nid)
+            return False
+
+        GLib.timeout_add(int(self.reply_after * 1000), late)
 
     @dbus.service.method(NAME, in_signature="u", out_signature="")
     def CloseNotification(self, nid):
@@ -105,10 +118,14 @@ class Service(dbus.service.Object):
 
 
 def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("log")
+    parser.add_argument("--reply-after", type=float, default=0)
+    args = parser.parse_args()
     DBusGMainLoop(set_as_default=True)
     bus = dbus.SessionBus()
-    with open(sys.argv[1], "a") as log:
-        service = Service(bus, log)
+    with open(args.log, "a") as log:
+        service = Service(bus, log, args.reply_after)
         name = dbus.service.BusName(NAME, bus, do_not_queue=True)
         service.write({"ready": True, "name": name.get_name()})
         GLib.MainLoop().run()

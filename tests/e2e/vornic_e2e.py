@@ -957,8 +957,9 @@ class PrivateBus:
     """A private session bus with a stand-in notification service on it, and
     dbus-monitor recording the launcher-entry signals."""
 
-    def __init__(self, workdir):
+    def __init__(self, workdir, service_args=()):
         self.workdir = workdir
+        self.service_args = list(service_args)
         self.address = None
         self.daemon_pid = None
         self.service = None
@@ -971,7 +972,8 @@ class PrivateBus:
         env = self.env()
         with open(os.path.join(self.workdir, "service.err"), "wb") as err:
             self.service = subprocess.Popen(
-                ["/usr/bin/python3", NOTIFICATION_SERVICE, self.service_log], env=env,
+                ["/usr/bin/python3", NOTIFICATION_SERVICE, self.service_log] + self.service_args,
+                env=env,
                 stdin=subprocess.DEVNULL, stdout=err, stderr=err, start_new_session=True)
         with open(self.monitor_log, "wb") as out:
             self.monitor = subprocess.Popen(
@@ -1041,9 +1043,12 @@ class SessionBus(OnDisplay):
     """The alarm's desktop notification and the count on the taskbar entry,
     on a private session bus."""
 
+    # Arguments of the stand-in notification service.
+    SERVICE_ARGS = ()
+
     def setUp(self):
         super().setUp()
-        self.bus = PrivateBus(self.workdir)
+        self.bus = PrivateBus(self.workdir, self.SERVICE_ARGS)
         self.addCleanup(self.bus.stop)
         self.bus.start()
 
@@ -1148,6 +1153,81 @@ class SessionBus(OnDisplay):
         self.assertIs(after[-1][2].get("progress-visible"), False, after)
         self.assertEqual(self.bus.calls("Notify"), [])
 
+        self.close_via_button(win)
+        self.assertEqual(self.wait_exit(), 0)
+
+
+class LateNotificationReply(SessionBus):
+    """A notification service that answers Notify seconds late (later than a
+    usual call timeout) still has its bubble withdrawn and its click heard."""
+
+    SERVICE_ARGS = ("--reply-after", "6")
+    MINIMISED_ALARM = (b"[SETTINGS]\r\nSTART TIME=0\r\nSTART RUNNING=YES\r\n"
+                       b"START MINIMIZED=YES\r\n")
+
+    def wait_reply(self):
+        return self.wait_for("the late reply", lambda: self.bus.calls("Replied"), timeout=20,
+                             state=self.bus.entries)[0]
+
+    @keep_evidence
+    def test_a_click_after_a_late_reply_brings_the_window_up(self):
+        win = self.start_on_bus(self.MINIMISED_ALARM)
+        shown = self.wait_notify()
+        self.wait_for("the alarm to restore the window",
+                      lambda: self.x.wm_state(win) == "Normal", state=lambda: self.x.wm_state(win))
+        self.x.tool("xdotool", "windowminimize", "--sync", str(win))
+        self.wait_for("the window minimised", lambda: self.x.wm_state(win) == "Iconic")
+        self.assertEqual(self.wait_reply()["id"], shown["id"])
+        # The program subscribes to the service's clicks once the reply is
+        # in; click until it hears.
+        self.wait_for("the window back after a click", lambda: (
+            self.bus.click(shown["id"]) and self.x.wm_state(win) == "Normal"), timeout=20,
+            interval=0.5, state=lambda: self.x.wm_state(win))
+        self.settled_geometry(win)
+        self.close_via_button(win)
+        self.assertEqual(self.wait_exit(), 0)
+
+    @keep_evidence
+    def test_withdrawn_before_a_late_reply_it_is_closed_when_the_reply_comes(self):
+        win = self.start_on_bus(self.MINIMISED_ALARM)
+        shown = self.wait_notify()
+        self.wait_for("the alarm to restore the window",
+                      lambda: self.x.wm_state(win) == "Normal", state=lambda: self.x.wm_state(win))
+        self.settled_geometry(win)
+        self.click_button(win, START_BUT)
+        self.wait_for("a tick after the start", lambda: count_seconds(self.x.icon_name(win)) == 0)
+        if self.bus.calls("Replied"):
+            self.skipTest("the reply came before the start: too slow a machine to tell")
+        self.assertEqual(self.bus.calls("CloseNotification"), [])
+        self.wait_reply()
+        closed = self.wait_for("the withdrawal", lambda: self.bus.calls("CloseNotification"),
+                               state=self.bus.entries)
+        self.assertEqual([c["id"] for c in closed], [shown["id"]])
+        self.close_via_button(win)
+        self.assertEqual(self.wait_exit(), 0)
+
+
+class InstalledIcon(SessionBus):
+    """Installed, the notification names the icon by its file, which every
+    notification service shows whatever the icon theme set-up."""
+
+    @keep_evidence
+    def test_installed_program_sends_the_icons_path(self):
+        prefix = os.path.join(self.workdir, "prefix")
+        program = os.path.join(prefix, "opt", "vornic", "vornic")
+        icon = os.path.join(prefix, "share", "icons", "hicolor", "128x128", "apps", "vornic.png")
+        for path in (program, icon):
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+        shutil.move(self.exe, program)
+        shutil.copy(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
+                                 "resources", "icons", "vornic-128.png"), icon)
+        self.exe, self.ini = program, os.path.join(os.path.dirname(program), "vornic.INI")
+        win = self.start_on_bus(b"[SETTINGS]\r\nSTART TIME=0\r\nSTART RUNNING=YES\r\n"
+                                b"START MINIMIZED=YES\r\n")
+        self.assertEqual(self.wait_notify()["app_icon"], icon)
+        self.wait_for("the alarm to restore the window",
+                      lambda: self.x.wm_state(win) == "Normal", state=lambda: self.x.wm_state(win))
+        self.settled_geometry(win)
         self.close_via_button(win)
         self.assertEqual(self.wait_exit(), 0)
 

@@ -1,11 +1,16 @@
 #include "platform/DBusNotification.h"
+#include "platform/SystemServices.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusContext>
 #include <QDBusMessage>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -227,6 +232,35 @@ TEST_F(DBusNotificationTest, OnlyTheServersClickOnTheShownNotificationActivates)
     drain(*serverBus);
     EXPECT_EQ(activated, before + 1);
     QDBusConnection::disconnectFromBus(QStringLiteral("impostor"));
+}
+
+TEST_F(DBusNotificationTest, TheIconGivenIsTheIconSent)
+{
+    notification = std::make_unique<DBusNotification>(QStringLiteral("/opt/share/vornic.png"));
+    notification->show(QStringLiteral("Vornic"), QStringLiteral("Time is up"));
+    ASSERT_TRUE(waitNotified(1));
+    EXPECT_EQ(server->notified.first().at(2).toString(), QStringLiteral("/opt/share/vornic.png"));
+}
+
+// The installed icon by its path when it is there; the theme's name for a
+// program that is not installed (a build tree, a copy somewhere).
+TEST(NotificationIcon, TheInstalledFileWhenThereElseTheThemesName)
+{
+    QTemporaryDir prefix;
+    const QString program = prefix.filePath(QStringLiteral("opt/vornic/vornic"));
+    const QString icon = SystemServices::InstalledIconPath(program);
+    EXPECT_TRUE(icon.startsWith(prefix.path() + QLatin1Char('/'))) << qPrintable(icon);
+    EXPECT_TRUE(icon.endsWith(QStringLiteral("/icons/hicolor/128x128/apps/vornic.png")))
+        << qPrintable(icon);
+    EXPECT_EQ(SystemServices::NotificationIcon(program), QStringLiteral("vornic"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(icon).path()));
+    ASSERT_TRUE(QDir().mkpath(icon)) << "a folder in the icon's place";
+    EXPECT_EQ(SystemServices::NotificationIcon(program), QStringLiteral("vornic"));
+    ASSERT_TRUE(QDir().rmdir(icon));
+    QFile file(icon);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    EXPECT_EQ(SystemServices::NotificationIcon(program), icon);
 }
 
 } // namespace

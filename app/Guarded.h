@@ -14,3 +14,12 @@ template <class F> void Guarded(F&& handler)
         Application->ShowException(e);
     }
 }
+
+// Binds a control's signal to a window's handler, guarded, with the control
+// as Sender, in the toolkit's manner.
+template <class Form, class Control, class Signal>
+void BindGuarded(Form* form, Control* sender, Signal signal, void (Form::*handler)(QObject*))
+{
+    QObject::connect(sender, signal, form,
+                     [form, sender, handler] { Guarded([&] { (form->*handler)(sender); }); });
+}

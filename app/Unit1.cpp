@@ -125,8 +125,7 @@ void TForm1::CreateComponents()
 template <class Control, class Signal>
 void TForm1::Bind(Control* sender, Signal signal, void (TForm1::*handler)(QObject*))
 {
-    connect(sender, signal, this,
-            [this, sender, handler] { Guarded([&] { (this->*handler)(sender); }); });
+    BindGuarded(this, sender, signal, handler);
 }
 
 void TForm1::Bind(TMaskEdit* sender, void (TMaskEdit::*signal)(int, Qt::KeyboardModifiers),

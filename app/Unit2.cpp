@@ -104,14 +104,10 @@ THelpForm::THelpForm(IWindowSystem& windowSystem, QWidget* parent) : TForm(windo
         placed.moveCenter(screen->geometry().center());
     setGeometry(placed);
 
-    connect(Close1, &QAction::triggered, this,
-            [this] { Guarded([this] { Close1Click(Close1); }); });
-    connect(Register1, &QAction::triggered, this,
-            [this] { Guarded([this] { Register1Click(Register1); }); });
-    connect(SendEmail1, &QAction::triggered, this,
-            [this] { Guarded([this] { SendEmail1Click(SendEmail1); }); });
-    connect(HomePage1, &QAction::triggered, this,
-            [this] { Guarded([this] { HomePage1Click(HomePage1); }); });
+    BindGuarded(this, Close1, &QAction::triggered, &THelpForm::Close1Click);
+    BindGuarded(this, Register1, &QAction::triggered, &THelpForm::Register1Click);
+    BindGuarded(this, SendEmail1, &QAction::triggered, &THelpForm::SendEmail1Click);
+    BindGuarded(this, HomePage1, &QAction::triggered, &THelpForm::HomePage1Click);
     OnCreate = [this](QObject* Sender) { FormCreate(Sender); };
 }
 

@@ -1,5 +1,7 @@
 #include "settings/IniInteger.h"
 
+#include "timer/StrToInt.h"
+
 namespace {
 
 int hexDigit(char c)
@@ -39,30 +41,19 @@ std::optional<qint32> ParseIniInteger(const QByteArray& text)
     if (i == n)
         return std::nullopt;
 
-    // Unsigned arithmetic throughout: the hex pattern and the negation of
-    // the lowest value wrap by definition, never by signed overflow.
-    quint64 value = 0;
-    if (hex) {
-        for (; i < n; ++i) {
-            const int d = hexDigit(text[i]);
-            if (d < 0)
-                return std::nullopt;
-            value = value * 16 + quint64(d);
-            if (value > 0xFFFFFFFFu)
-                return std::nullopt;
-        }
-    } else {
-        const quint64 limit = negative ? 2147483648u : 2147483647u;
-        for (; i < n; ++i) {
-            const char c = text[i];
-            if (c < '0' || c > '9')
-                return std::nullopt;
-            value = value * 10 + quint64(c - '0');
-            if (value > limit)
-                return std::nullopt;
-        }
-    }
+    if (!hex)
+        return ScanDecimalDigits(text.constData() + i, text.constData() + n, negative);
 
+    // The hex pattern and its negation wrap by definition: unsigned throughout.
+    quint64 value = 0;
+    for (; i < n; ++i) {
+        const int d = hexDigit(text[i]);
+        if (d < 0)
+            return std::nullopt;
+        value = value * 16 + quint64(d);
+        if (value > 0xFFFFFFFFu)
+            return std::nullopt;
+    }
     quint32 bits = quint32(value);
     if (negative)
         bits = 0u - bits;

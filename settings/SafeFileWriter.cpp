@@ -1,5 +1,7 @@
 #include "settings/SafeFileWriter.h"
 
+#include "settings/FileIo.h"
+
 #include <QList>
 #include <QRandomGenerator>
 
@@ -64,51 +66,14 @@ private:
     int m_fd;
 };
 
-bool writeAll(int fd, const char* p, qsizetype left)
-{
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, size_t(left));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        p += n;
-        left -= n;
-    }
-    return true;
-}
-
-bool writeAllAt(int fd, const char* p, qsizetype left, qint64 at)
-{
-    while (left > 0) {
-        const ssize_t n = ::pwrite(fd, p, size_t(left), off_t(at));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        p += n;
-        left -= n;
-        at += n;
-    }
-    return true;
-}
-
 bool sameFile(const struct stat& a, const struct stat& b)
 {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-QByteArray folderOf(const QByteArray& path)
-{
-    const qsizetype slash = path.lastIndexOf('/');
-    return slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : path.left(slash);
-}
-
 void syncFolderOf(const QByteArray& path)
 {
-    const int fd = ::open(folderOf(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = ::open(FileIo::FolderOf(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
         ::fsync(fd);
         ::close(fd);
@@ -141,14 +106,14 @@ public:
         if (m_buffer.size() + size > BufferSize && !flush())
             return false;
         if (size >= BufferSize)
-            return writeAll(m_fd, data, size);
+            return FileIo::WriteAll(m_fd, data, size);
         m_buffer.append(data, size);
         return true;
     }
 
     bool flush()
     {
-        const bool ok = writeAll(m_fd, m_buffer.constData(), m_buffer.size());
+        const bool ok = FileIo::WriteAll(m_fd, m_buffer.constData(), m_buffer.size());
         m_buffer.clear();
         return ok;
     }
@@ -167,13 +132,14 @@ public:
     {
         if (m_file.get() < 0 && m_memory.size() + size > SafeFileWriter::InMemoryLimit) {
             m_file.reset(anonymousFile());
-            if (m_file.get() < 0 || !writeAll(m_file.get(), m_memory.constData(), m_memory.size()))
+            if (m_file.get() < 0 ||
+                !FileIo::WriteAll(m_file.get(), m_memory.constData(), m_memory.size()))
                 return false;
             m_memory = QByteArray();
         }
         m_size += size;
         if (m_file.get() >= 0)
-            return writeAll(m_file.get(), data, size);
+            return FileIo::WriteAll(m_file.get(), data, size);
         m_memory.append(data, size);
         return true;
     }
@@ -184,17 +150,14 @@ public:
     bool writeTo(int fd, qint64 at, qint64 from = 0) const
     {
         if (m_file.get() < 0)
-            return writeAllAt(fd, m_memory.constData() + from, m_memory.size() - from, at);
+            return FileIo::WriteAllAt(fd, m_memory.constData() + from, m_memory.size() - from, at);
         QByteArray chunk(BufferSize, Qt::Uninitialized);
         while (from < m_size) {
-            const ssize_t n =
-                ::pread(m_file.get(), chunk.data(),
-                        size_t(std::min<qint64>(chunk.size(), m_size - from)), off_t(from));
-            if (n < 0 && errno == EINTR)
-                continue;
+            const ssize_t n = FileIo::ReadAt(m_file.get(), chunk.data(),
+                                             std::min<qint64>(chunk.size(), m_size - from), from);
             if (n <= 0)
                 return false;
-            if (!writeAllAt(fd, chunk.constData(), qsizetype(n), at))
+            if (!FileIo::WriteAllAt(fd, chunk.constData(), qsizetype(n), at))
                 return false;
             from += n;
             at += n;
@@ -213,10 +176,8 @@ bool copyOut(int fd, qint64 from, qint64 to, Spool& spool)
     QByteArray buffer(qsizetype(std::min<qint64>(BufferSize, std::max<qint64>(to - from, 0))),
                       Qt::Uninitialized);
     while (from < to) {
-        const ssize_t n = ::pread(fd, buffer.data(),
-                                  size_t(std::min<qint64>(buffer.size(), to - from)), off_t(from));
-        if (n < 0 && errno == EINTR)
-            continue;
+        const ssize_t n =
+            FileIo::ReadAt(fd, buffer.data(), std::min<qint64>(buffer.size(), to - from), from);
         if (n <= 0)
             return false;
         if (!spool.append(buffer.constData(), qsizetype(n)))
@@ -464,7 +425,7 @@ void SafeFileWriter::RemoveStaleTemporaries(const QByteArray& target)
     const qsizetype slash = stemPath.lastIndexOf('/');
     const QByteArray prefix = stemPath.left(slash + 1);
     const QByteArray stem = stemPath.mid(slash + 1);
-    DIR* dir = ::opendir(folderOf(target).constData());
+    DIR* dir = ::opendir(FileIo::FolderOf(target).constData());
     if (!dir)
         return;
     while (const dirent* entry = ::readdir(dir)) {

@@ -1,6 +1,7 @@
 #include "settings/TIniFile.h"
 
 #include "settings/EIniFileException.h"
+#include "settings/FileIo.h"
 #include "settings/IniInteger.h"
 #include "settings/SafeFileWriter.h"
 
@@ -101,16 +102,6 @@ QByteArray folderPrefix(const QByteArray& path)
     return path.left(path.lastIndexOf('/') + 1);
 }
 
-QByteArray folderOf(const QByteArray& path)
-{
-    const qsizetype slash = path.lastIndexOf('/');
-    if (slash < 0)
-        return QByteArrayLiteral(".");
-    if (slash == 0)
-        return QByteArrayLiteral("/");
-    return path.left(slash);
-}
-
 class Fd
 {
 public:
@@ -151,12 +142,9 @@ bool scan(int fd, IniLineScanner& scanner, const std::function<bool()>& done = {
     const qint64 expected = ::fstat(fd, &st) == 0 ? qint64(st.st_size) + 1 : ChunkSize;
     QByteArray buffer(qsizetype(std::clamp<qint64>(expected, 4096, ChunkSize)), Qt::Uninitialized);
     for (;;) {
-        const ssize_t n = ::read(fd, buffer.data(), size_t(buffer.size()));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
+        const ssize_t n = FileIo::Read(fd, buffer.data(), buffer.size());
+        if (n < 0)
             return false;
-        }
         if (n == 0)
             break;
         scanner.feed(buffer.constData(), qsizetype(n));
@@ -180,10 +168,8 @@ bool copyRange(int fd, qint64 from, qint64 to, const SafeFileWriter::Sink& sink)
     QByteArray buffer(qsizetype(std::min<qint64>(ChunkSize, std::max<qint64>(to - from, 0))),
                       Qt::Uninitialized);
     while (from < to) {
-        const ssize_t n = ::pread(fd, buffer.data(),
-                                  size_t(std::min<qint64>(buffer.size(), to - from)), off_t(from));
-        if (n < 0 && errno == EINTR)
-            continue;
+        const ssize_t n =
+            FileIo::ReadAt(fd, buffer.data(), std::min<qint64>(buffer.size(), to - from), from);
         // The file got shorter under us: the new content would lose lines.
         if (n <= 0)
             return false;
@@ -341,7 +327,7 @@ void TIniFile::ensureWritable(const QByteArray& target) const
     }
     if (errno != ENOENT)
         throw EIniFileException(m_path);
-    const QByteArray folder = folderOf(target);
+    const QByteArray folder = FileIo::FolderOf(target);
     if (::stat(folder.constData(), &st) != 0 || !S_ISDIR(st.st_mode) ||
         ::access(folder.constData(), W_OK | X_OK) != 0)
         throw EIniFileException(m_path);

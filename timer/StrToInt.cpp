@@ -1,31 +1,15 @@
 #include "timer/StrToInt.h"
 
-#include <limits>
-
 std::optional<qint32> StrToInt(const QString& text)
 {
-    qsizetype i = 0;
+    const auto* p = text.utf16();
+    const auto* end = p + text.size();
     bool negative = false;
-    if (i < text.size() && (text.at(i) == QLatin1Char('+') || text.at(i) == QLatin1Char('-'))) {
-        negative = text.at(i) == QLatin1Char('-');
-        ++i;
+    if (p != end && (*p == u'+' || *p == u'-')) {
+        negative = *p == u'-';
+        ++p;
     }
-    if (i == text.size())
-        return std::nullopt;
-    qint64 value = 0;
-    for (; i < text.size(); ++i) {
-        const char16_t c = text.at(i).unicode();
-        if (c < u'0' || c > u'9')
-            return std::nullopt;
-        value = value * 10 + (c - u'0');
-        if (value > qint64(1) << 31)
-            return std::nullopt; // leading zeros never get here, so this bounds the loop
-    }
-    if (negative)
-        value = -value;
-    if (value < std::numeric_limits<qint32>::min() || value > std::numeric_limits<qint32>::max())
-        return std::nullopt;
-    return static_cast<qint32>(value);
+    return ScanDecimalDigits(p, end, negative);
 }
 
 QString TrimControl(const QString& text)

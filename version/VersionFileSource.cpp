@@ -1,5 +1,7 @@
 #include "version/VersionFileSource.h"
 
+#include "settings/FileIo.h"
+
 #include <QFileInfo>
 
 #include <unistd.h>
@@ -34,9 +36,7 @@ bool VersionFileSource::read(quint64 offset, void* dest, quint32 length)
     // throws away.
     auto* out = static_cast<char*>(dest);
     while (length > 0) {
-        const ssize_t n = ::pread(m_file.handle(), out, length, static_cast<off_t>(offset));
-        if (n < 0 && errno == EINTR)
-            continue;
+        const ssize_t n = FileIo::ReadAt(m_file.handle(), out, length, qint64(offset));
         if (n <= 0)
             return false;
         out += n;

@@ -116,8 +116,16 @@ void TForm1::CreateComponents()
     // boxes of the layout; Fusion still draws the smaller one. Set here, not
     // in the form file: a style sheet keeps the font its control has when it
     // is set, and the form builds each page apart from the window.
-    for (QCheckBox* box : {ui->AlarmOn, ui->StartRunning, ui->StartMinimized, ui->UseWavFile})
-        box->setStyleSheet(QStringLiteral("QCheckBox::indicator { width: 13px; height: 13px; }"));
+    // Where Qt does not scale for a large font resolution (its scaling
+    // turned off), the layout is fitted to the text here, as a whole.
+    const qreal scale = TextScale();
+    ScaleBy(scale);
+    if (scale != 1.0)
+        ui->Image2->setScaledContents(true);
+    const int box = qRound(13 * scale);
+    for (QCheckBox* b : {ui->AlarmOn, ui->StartRunning, ui->StartMinimized, ui->UseWavFile})
+        b->setStyleSheet(
+            QStringLiteral("QCheckBox::indicator { width: %1px; height: %1px; }").arg(box));
 
     OpenDialog1.Filter = QStringLiteral("Wav Files|*.Wav");
 }

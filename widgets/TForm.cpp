@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QMoveEvent>
 #include <QPushButton>
 #include <QScreen>
@@ -137,6 +138,60 @@ bool TForm::eventFilter(QObject* watched, QEvent* event)
     if (watched == windowHandle() && event->type() == QEvent::Show)
         placeFrame();
     return QWidget::eventFilter(watched, event);
+}
+
+qreal TForm::TextScale()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return 1.0;
+    // Whole hundredths: a desktop's 97 dpi is no reason to move a pixel.
+    return qRound(screen->logicalDotsPerInchY() / 96.0 * 100.0) / 100.0;
+}
+
+void TForm::ScaleBy(qreal factor)
+{
+    if (factor <= 0 || qFuzzyCompare(factor, 1.0))
+        return;
+    auto scaled = [factor](int v) { return qRound(v * factor); };
+    auto scaleFont = [&](QWidget* w) {
+        QFont f = w->font();
+        if (f.pixelSize() > 0) {
+            f.setPixelSize(scaled(f.pixelSize()));
+            w->setFont(f);
+        }
+    };
+    const QList<QWidget*> controls = findChildren<QWidget*>();
+    for (QWidget* w : controls) {
+        // Qt's own parts of a control (a tab widget's bar and stack) are
+        // placed by their control; so are the controls a layout holds.
+        if (w->objectName().startsWith(QLatin1String("qt_")))
+            continue;
+        if (QLayout* layout = w->layout()) {
+            const QMargins m = layout->contentsMargins();
+            layout->setContentsMargins(scaled(m.left()), scaled(m.top()), scaled(m.right()),
+                                       scaled(m.bottom()));
+            if (layout->spacing() > 0)
+                layout->setSpacing(scaled(layout->spacing()));
+        }
+        const QWidget* parent = w->parentWidget();
+        if (!parent || !parent->layout() || parent->layout()->indexOf(w) < 0) {
+            const QRect g = w->geometry();
+            w->setGeometry(scaled(g.x()), scaled(g.y()), scaled(g.width()), scaled(g.height()));
+        }
+        // After the geometry: a label that sizes itself to its text does so
+        // from its new place.
+        if (w->testAttribute(Qt::WA_SetFont))
+            scaleFont(w);
+    }
+    scaleFont(this);
+    const QSize minimum = minimumSize();
+    const QSize maximum = maximumSize();
+    if (minimum == maximum) {
+        setFixedSize(scaled(minimum.width()), scaled(minimum.height()));
+    } else {
+        resize(scaled(width()), scaled(height()));
+    }
 }
 
 void TForm::setScreenSnap(bool snap)

@@ -33,6 +33,15 @@ public:
     QString TaskbarText() const { return m_taskbarText; }
     void setTaskbarText(const QString& text);
 
+    // Scales the positions, sizes, layout spacings and pixel fonts of the
+    // window and every control on it by `factor`, as a layout drawn for one
+    // text size is fitted to another.
+    void ScaleBy(qreal factor);
+    // What the layout's 96-dpi sizes must be scaled by where Qt does not
+    // scale them itself: the screen's font resolution over 96 (with Qt's
+    // scaling on, Qt has already taken it into its scale factor).
+    static qreal TextScale();
+
     // Runs the creation handler; called once the window's reference is set.
     void DoCreate();
 

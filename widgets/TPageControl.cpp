@@ -2,15 +2,227 @@
 
 #include "widgets/TTabSheet.h"
 
+#include <QEvent>
+#include <QMouseEvent>
+#include <QStyleOptionTab>
+#include <QStylePainter>
 #include <QTabBar>
+
+#include <algorithm>
+
+namespace {
+
+// A tab bar that lays its tabs out in rows when one row is too narrow for
+// them. QTabBar keeps one row and would elide or scroll; where the tabs fit
+// it is left to draw and handle them itself.
+class WrappingTabBar : public QTabBar
+{
+public:
+    using QTabBar::QTabBar;
+
+    // Rows of tab indexes, top to bottom, for the width at hand; one row
+    // when they fit.
+    QList<QList<int>> rows() const
+    {
+        const int width = availableWidth();
+        QList<QList<int>> result(1);
+        int x = 0;
+        for (int i = 0; i < count(); ++i) {
+            const int w = QTabBar::tabSizeHint(i).width();
+            if (x > 0 && x + w > width) {
+                result.append(QList<int>());
+                x = 0;
+            }
+            result.last().append(i);
+            x += w;
+        }
+        // The active tab's row goes next to the pages, the others keep
+        // their order above it.
+        if (result.size() > 1) {
+            for (qsizetype r = 0; r < result.size(); ++r) {
+                if (result[r].contains(currentIndex())) {
+                    result.append(result.takeAt(r));
+                    break;
+                }
+            }
+        }
+        return result;
+    }
+
+    bool wraps() const { return rows().size() > 1; }
+
+    QRect wrappedRect(int index) const
+    {
+        const QList<QList<int>> laid = rows();
+        const int height = rowHeight();
+        for (qsizetype r = 0; r < laid.size(); ++r) {
+            int x = 0;
+            for (int i : laid[r]) {
+                const int w = QTabBar::tabSizeHint(i).width();
+                if (i == index)
+                    return QRect(x, int(r) * height, w, height);
+                x += w;
+            }
+        }
+        return QRect();
+    }
+
+    QRect shownRect(int index) const { return wraps() ? wrappedRect(index) : tabRect(index); }
+
+    QSize sizeHint() const override
+    {
+        const qsizetype n = rows().size();
+        if (n <= 1)
+            return QTabBar::sizeHint();
+        return QSize(availableWidth(), int(n) * rowHeight());
+    }
+
+    QSize minimumSizeHint() const override
+    {
+        return wraps() ? sizeHint() : QTabBar::minimumSizeHint();
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        if (!wraps()) {
+            QTabBar::paintEvent(event);
+            return;
+        }
+        QStylePainter painter(this);
+        // The active tab last, over its neighbours, as the style expects.
+        QList<int> order;
+        for (int i = 0; i < count(); ++i) {
+            if (i != currentIndex())
+                order.append(i);
+        }
+        if (currentIndex() >= 0)
+            order.append(currentIndex());
+        const QList<QList<int>> laid = rows();
+        for (int i : order) {
+            QStyleOptionTab option;
+            initStyleOption(&option, i);
+            option.rect = wrappedRect(i);
+            // Qt's hover follows its own one-row places.
+            option.state &= ~QStyle::State_MouseOver;
+            if (i == m_hover)
+                option.state |= QStyle::State_MouseOver;
+            for (const QList<int>& row : laid) {
+                const qsizetype at = row.indexOf(i);
+                if (at < 0)
+                    continue;
+                option.position = row.size() == 1        ? QStyleOptionTab::OnlyOneTab
+                                  : at == 0              ? QStyleOptionTab::Beginning
+                                  : at == row.size() - 1 ? QStyleOptionTab::End
+                                                         : QStyleOptionTab::Middle;
+                // The rows above the active one do not touch the pages.
+                if (!row.contains(currentIndex()))
+                    option.state &= ~QStyle::State_Selected;
+            }
+            painter.drawControl(QStyle::CE_TabBarTab, option);
+        }
+    }
+
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        if (!wraps()) {
+            QTabBar::mousePressEvent(event);
+            return;
+        }
+        const int index = indexAt(event->position().toPoint());
+        if (event->button() == Qt::LeftButton && index >= 0 && isTabEnabled(index)) {
+            setCurrentIndex(index);
+            event->accept();
+            return;
+        }
+        event->ignore();
+    }
+
+    void mouseMoveEvent(QMouseEvent* event) override
+    {
+        if (!wraps()) {
+            QTabBar::mouseMoveEvent(event);
+            return;
+        }
+        setHover(indexAt(event->position().toPoint()));
+        event->accept();
+    }
+
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (!wraps())
+            QTabBar::mouseReleaseEvent(event);
+        else
+            event->accept();
+    }
+
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::Leave || event->type() == QEvent::HoverLeave)
+            setHover(-1);
+        return QTabBar::event(event);
+    }
+
+    void tabLayoutChange() override
+    {
+        QTabBar::tabLayoutChange();
+        updateGeometry();
+    }
+
+private:
+    int availableWidth() const
+    {
+        const QWidget* pageControl = parentWidget();
+        return pageControl ? pageControl->width() : width();
+    }
+
+    int rowHeight() const
+    {
+        int height = 0;
+        for (int i = 0; i < count(); ++i)
+            height = std::max(height, QTabBar::tabSizeHint(i).height());
+        return height;
+    }
+
+    int indexAt(const QPoint& point) const
+    {
+        for (int i = 0; i < count(); ++i) {
+            if (wrappedRect(i).contains(point))
+                return i;
+        }
+        return -1;
+    }
+
+    void setHover(int index)
+    {
+        if (index != m_hover) {
+            m_hover = index;
+            update();
+        }
+    }
+
+    int m_hover = -1;
+};
+
+} // namespace
 
 TPageControl::TPageControl(QWidget* parent) : QTabWidget(parent)
 {
+    auto* bar = new WrappingTabBar(this);
+    setTabBar(bar);
     setTabPosition(QTabWidget::North);
     setUsesScrollButtons(false);
     setDocumentMode(false);
-    tabBar()->setExpanding(false);
-    tabBar()->setDrawBase(true);
+    bar->setExpanding(false);
+    bar->setDrawBase(true);
+    bar->setMouseTracking(true);
+    // The rows change with the active tab and with the width.
+    connect(this, &QTabWidget::currentChanged, bar, [bar] {
+        if (bar->wraps()) {
+            bar->updateGeometry();
+            bar->update();
+        }
+    });
 }
 
 TTabSheet* TPageControl::ActivePage() const
@@ -23,10 +235,12 @@ void TPageControl::setActivePage(TTabSheet* page)
     setCurrentWidget(page);
 }
 
-void TPageControl::tabInserted(int index)
+QRect TPageControl::TabRect(int index) const
 {
-    QTabWidget::tabInserted(index);
-    const QWidget* page = widget(index);
-    if (page && !page->accessibleName().isEmpty())
-        tabBar()->setAccessibleTabName(index, page->accessibleName());
+    return static_cast<const WrappingTabBar*>(tabBar())->shownRect(index);
+}
+
+int TPageControl::TabRows() const
+{
+    return int(static_cast<const WrappingTabBar*>(tabBar())->rows().size());
 }

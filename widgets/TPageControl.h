@@ -4,9 +4,9 @@
 
 class TTabSheet;
 
-// Tabs along the top; the active page is the one in front. A page's
-// accessible name, where it has one, also names its tab, so a caption's
-// blanks of layout are not read out.
+// Tabs along the top; the active page is the one in front. Tabs that do not
+// fit in one row wrap onto further rows instead of scrolling; the row of the
+// active tab is the one next to the pages.
 class TPageControl : public QTabWidget
 {
     Q_OBJECT
@@ -16,6 +16,7 @@ public:
     TTabSheet* ActivePage() const;
     void setActivePage(TTabSheet* page);
 
-protected:
-    void tabInserted(int index) override;
+    // Where a tab is drawn in the tab bar, and how many rows the tabs take.
+    QRect TabRect(int index) const;
+    int TabRows() const;
 };

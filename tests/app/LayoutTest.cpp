@@ -4,11 +4,15 @@
 #include "widgets/TFileNameEdit.h"
 #include "widgets/TLabel.h"
 #include "widgets/TPageControl.h"
+#include "widgets/TRadioGroup.h"
 #include "widgets/TTabSheet.h"
 
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QFontMetrics>
+#include <QRadioButton>
 #include <QTabBar>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -36,25 +40,76 @@ TEST(Layout, WindowIsFixedAtItsClientSize)
     EXPECT_TRUE(Form1->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
 }
 
-TEST(Layout, EveryControlFitsInsideItsPageAndShowsItsWholeText)
+// At the laid-out size and scaled as for a larger text: a page control
+// that wraps its tabs, controls inside their pages, whole texts, and items
+// that do not run into one another.
+TEST(Layout, EveryControlFitsInsideItsPageAndShowsItsWholeTextAtEveryScale)
+{
+    for (const qreal scale : {1.0, 1.25, 1.5, 2.0}) {
+        FakeProgram program;
+        Form1->ScaleBy(scale);
+        Form1->show();
+        const char* at = scale == 1.0 ? "1" : scale == 1.25 ? "1.25" : scale == 1.5 ? "1.5" : "2";
+        EXPECT_EQ(Form1->size(), QSize(qRound(230 * scale), qRound(144 * scale))) << at;
+        const TTabSheet* pages[] = {Controls().TabSheet1, Controls().TabSheet2,
+                                    Controls().TabSheet4, Controls().TabSheet3};
+        for (const TTabSheet* page : pages) {
+            Controls().PageControl1->setCurrentWidget(const_cast<TTabSheet*>(page));
+            for (const QWidget* w : page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+                EXPECT_TRUE(page->rect().contains(w->geometry()))
+                    << qPrintable(w->objectName()) << " on " << qPrintable(page->objectName())
+                    << " page " << page->width() << "x" << page->height() << " at " << at;
+            }
+            for (const QAbstractButton* b : page->findChildren<QAbstractButton*>()) {
+                if (b->text().isEmpty())
+                    continue;
+                const QFontMetrics fm(b->font());
+                EXPECT_LE(fm.horizontalAdvance(b->text()), b->width())
+                    << qPrintable(b->objectName()) << " at " << at;
+            }
+        }
+        const TRadioGroup* group = Controls().RadioGroup1;
+        for (int i = 0; i < 3; ++i) {
+            const QRadioButton* item = group->Button(i);
+            EXPECT_TRUE(group->rect().contains(item->geometry())) << "item " << i << " at " << at;
+            EXPECT_LE(item->sizeHint().height(), item->height()) << "item " << i << " at " << at;
+            if (i > 0) {
+                EXPECT_FALSE(item->geometry().intersects(group->Button(i - 1)->geometry()))
+                    << "item " << i << " at " << at;
+            }
+        }
+        EXPECT_EQ(Controls().PageControl1->TabRows(), 1) << at;
+        Form1->hide();
+    }
+}
+
+TEST(Layout, TabsThatDoNotFitWrapOntoRowsAndEachCanBePicked)
 {
     FakeProgram program;
+    TPageControl* pages = Controls().PageControl1;
+    QTabBar* bar = pages->tabBar();
+    // A tab font far larger than the window's, as a theme may give.
+    QFont large = bar->font();
+    large.setPixelSize(26);
+    bar->setFont(large);
     Form1->show();
-    const TTabSheet* pages[] = {Controls().TabSheet1, Controls().TabSheet2, Controls().TabSheet4,
-                                Controls().TabSheet3};
-    for (const TTabSheet* page : pages) {
-        Controls().PageControl1->setCurrentWidget(const_cast<TTabSheet*>(page));
-        for (const QWidget* w : page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-            EXPECT_TRUE(page->rect().contains(w->geometry()))
-                << qPrintable(w->objectName()) << " on " << qPrintable(page->objectName())
-                << " page " << page->width() << "x" << page->height();
-        }
-        for (const QAbstractButton* b : page->findChildren<QAbstractButton*>()) {
-            if (b->text().isEmpty())
-                continue;
-            const QFontMetrics fm(b->font());
-            EXPECT_LE(fm.horizontalAdvance(b->text()), b->width()) << qPrintable(b->objectName());
-        }
+    QCoreApplication::processEvents();
+    ASSERT_GT(pages->TabRows(), 1);
+    for (int i = 0; i < pages->count(); ++i) {
+        const QRect tab = pages->TabRect(i);
+        EXPECT_TRUE(bar->rect().contains(tab)) << "tab " << i << " off the bar";
+        for (int j = 0; j < i; ++j)
+            EXPECT_FALSE(tab.intersects(pages->TabRect(j))) << "tabs " << j << " and " << i;
+        const QFontMetrics fm(large);
+        EXPECT_LE(fm.horizontalAdvance(pages->tabText(i)), tab.width()) << "tab " << i;
+    }
+    // The pages lie below every row.
+    EXPECT_GE(pages->currentWidget()->mapTo(pages, QPoint()).y(), bar->geometry().bottom());
+    // Each tab is picked where it is drawn; its row then lies next to the pages.
+    for (int i : {3, 0, 2, 1}) {
+        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, pages->TabRect(i).center());
+        EXPECT_EQ(pages->currentIndex(), i);
+        EXPECT_EQ(pages->TabRect(i).bottom(), bar->rect().bottom()) << "tab " << i;
     }
     Form1->hide();
 }

@@ -244,3 +244,11 @@ int TPageControl::TabRows() const
 {
     return int(static_cast<const WrappingTabBar*>(tabBar())->rows().size());
 }
+
+void TPageControl::tabInserted(int index)
+{
+    QTabWidget::tabInserted(index);
+    const QWidget* page = widget(index);
+    if (page && !page->accessibleName().isEmpty())
+        tabBar()->setAccessibleTabName(index, page->accessibleName());
+}

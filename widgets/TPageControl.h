@@ -6,7 +6,9 @@ class TTabSheet;
 
 // Tabs along the top; the active page is the one in front. Tabs that do not
 // fit in one row wrap onto further rows instead of scrolling; the row of the
-// active tab is the one next to the pages.
+// active tab is the one next to the pages. A page's accessible name, where
+// it has one, also names its tab, so a caption's blanks of layout are not
+// read out.
 class TPageControl : public QTabWidget
 {
     Q_OBJECT
@@ -19,4 +21,7 @@ public:
     // Where a tab is drawn in the tab bar, and how many rows the tabs take.
     QRect TabRect(int index) const;
     int TabRows() const;
+
+protected:
+    void tabInserted(int index) override;
 };

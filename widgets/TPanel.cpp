@@ -30,6 +30,25 @@ void TPanel::setColor(const QColor& color)
 {
     QPalette p = palette();
     p.setColor(QPalette::Window, color);
+    // The text on a fixed colour must read on it whatever the theme's own
+    // text colour is (light under a dark theme); buttons keep the theme's.
+    const QColor text = ReadableTextColor(color);
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        p.setColor(group, QPalette::WindowText, text);
+        p.setColor(group, QPalette::Text, text);
+    }
+    QColor disabled = text;
+    disabled.setAlphaF(0.5);
+    p.setColor(QPalette::Disabled, QPalette::WindowText, disabled);
+    p.setColor(QPalette::Disabled, QPalette::Text, disabled);
     setPalette(p);
     setAutoFillBackground(true);
+}
+
+QColor TPanel::ReadableTextColor(const QColor& background)
+{
+    // Relative luminance in the sRGB manner, roughly: light fills take black.
+    const qreal luminance =
+        0.2126 * background.redF() + 0.7152 * background.greenF() + 0.0722 * background.blueF();
+    return luminance > 0.45 ? QColor(Qt::black) : QColor(Qt::white);
 }

@@ -9,7 +9,8 @@ class TPanel : public QFrame
 {
     Q_OBJECT
     Q_PROPERTY(Bevels bevels READ bevels WRITE setBevels)
-    // Setting a colour fills the panel with it.
+    // Setting a colour fills the panel with it and gives the text on it a
+    // colour that reads there.
     Q_PROPERTY(QColor color READ Color WRITE setColor)
 public:
     enum class Bevels { LoweredRaised, Lowered };
@@ -21,6 +22,8 @@ public:
     void setBevels(Bevels bevels);
     QColor Color() const;
     void setColor(const QColor& color);
+    // Black or white, whichever reads on the background.
+    static QColor ReadableTextColor(const QColor& background);
 
 private:
     Bevels m_bevels = Bevels::LoweredRaised;

@@ -8,6 +8,7 @@
 #include "widgets/TTabSheet.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFontMetrics>
 #include <QRadioButton>
@@ -15,6 +16,9 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -112,6 +116,64 @@ TEST(Layout, TabsThatDoNotFitWrapOntoRowsAndEachCanBePicked)
         EXPECT_EQ(pages->TabRect(i).bottom(), bar->rect().bottom()) << "tab " << i;
     }
     Form1->hide();
+}
+
+// WCAG's contrast ratio of two colours, 1 to 21.
+qreal contrast(const QColor& a, const QColor& b)
+{
+    auto luminance = [](const QColor& c) {
+        auto channel = [](qreal v) {
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) +
+               0.0722 * channel(c.blueF());
+    };
+    const qreal la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// What a label's text is drawn on: its own fill, or the nearest filled parent.
+QColor backgroundOf(const QWidget* w)
+{
+    if (const auto* label = qobject_cast<const TLabel*>(w); label && label->Opaque())
+        return label->Color();
+    for (const QWidget* p = w; p; p = p->parentWidget()) {
+        if (p->autoFillBackground() || p->isWindow())
+            return p->palette().color(p->backgroundRole());
+    }
+    return w->palette().color(QPalette::Window);
+}
+
+QPalette darkPalette()
+{
+    QPalette p;
+    p.setColor(QPalette::Window, QColor(53, 53, 53));
+    p.setColor(QPalette::WindowText, QColor(238, 238, 236));
+    p.setColor(QPalette::Base, QColor(35, 35, 35));
+    p.setColor(QPalette::Text, QColor(238, 238, 236));
+    p.setColor(QPalette::Button, QColor(53, 53, 53));
+    p.setColor(QPalette::ButtonText, QColor(238, 238, 236));
+    return p;
+}
+
+// A light theme and a dark one: every label reads on what it is drawn on,
+// the fixed colours of the display and the About page included.
+TEST(Layout, EveryLabelReadsOnItsBackgroundUnderALightAndADarkPalette)
+{
+    const QPalette before = QApplication::palette();
+    for (const bool dark : {false, true}) {
+        QApplication::setPalette(dark ? darkPalette() : before);
+        FakeProgram program;
+        Form1->show();
+        for (const TLabel* label : Form1->findChildren<TLabel*>()) {
+            const QColor text = label->palette().color(QPalette::WindowText);
+            EXPECT_GE(contrast(text, backgroundOf(label)), 4.5)
+                << qPrintable(label->objectName()) << (dark ? " dark" : " light") << " text "
+                << qPrintable(text.name()) << " on " << qPrintable(backgroundOf(label).name());
+        }
+        Form1->hide();
+    }
+    QApplication::setPalette(before);
 }
 
 TEST(Layout, TestedControlsCarryTheirComponentNames)

@@ -130,7 +130,8 @@ class Spool
 public:
     bool append(const char* data, qsizetype size)
     {
-        if (m_file.get() < 0 && m_memory.size() + size > SafeFileWriter::InMemoryLimit) {
+        // Two spools, the new bytes and the old, share the memory limit.
+        if (m_file.get() < 0 && m_memory.size() + size > SafeFileWriter::InMemoryLimit / 2) {
             m_file.reset(anonymousFile());
             if (m_file.get() < 0 ||
                 !FileIo::WriteAll(m_file.get(), m_memory.constData(), m_memory.size()))

@@ -44,8 +44,9 @@ public:
     // a running save holds is locked and stays.
     static void RemoveStaleTemporaries(const QByteArray& target);
 
-    // Content up to this size is staged in memory for a rewrite in place;
-    // more goes to an anonymous file.
+    // A rewrite in place stages the new bytes and the old ones they replace;
+    // up to this size together they stay in memory, more goes to anonymous
+    // files.
     static constexpr qsizetype InMemoryLimit = 4 * 1024 * 1024;
 
     // The steps a save can fail at, for tests.

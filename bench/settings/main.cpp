@@ -3,7 +3,8 @@
 // wall time and the child's peak RSS next to the same operation on a small
 // file. Usage: settings_bench [--in-place] [folder] [MiB ...] (default: /tmp,
 // 1 64 1024). --in-place gives the file a second hard link, so each save
-// rewrites it in place rather than replacing it.
+// rewrites it in place rather than replacing it; --keys-first puts the keys
+// before the hole, so everything after them must move.
 
 #include "settings/TIniFile.h"
 
@@ -27,18 +28,23 @@ const std::vector<QByteArray> Keys = {"WINDOW TOP",      "WINDOW LEFT",  "START 
                                       "START MINIMIZED", "COUNT DOWN",   "CLOCK MODE",
                                       "START TIME",      "USE WAV FILE", "WAV FILE"};
 
+bool g_keysFirst = false;
+
 void makeFile(const QString& path, qint64 holeBytes)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || !file.resize(holeBytes) ||
-        !file.seek(holeBytes)) {
-        std::perror("settings_bench: cannot make the file");
-        std::exit(1);
-    }
     QByteArray keys = "\r\n[SETTINGS]\r\n";
     for (const QByteArray& key : Keys)
         keys += key + "=1\r\n";
-    file.write(keys);
+    QFile file(path);
+    const bool made =
+        file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+        (g_keysFirst
+             ? file.write(keys) == keys.size() && file.resize(keys.size() + holeBytes)
+             : file.resize(holeBytes) && file.seek(holeBytes) && file.write(keys) == keys.size());
+    if (!made) {
+        std::perror("settings_bench: cannot make the file");
+        std::exit(1);
+    }
 }
 
 struct Result
@@ -84,9 +90,11 @@ bool saveKeys(const QString& path)
 int main(int argc, char** argv)
 {
     int first = 1;
-    const bool inPlace = argc > 1 && QByteArray(argv[1]) == "--in-place";
-    if (inPlace)
-        ++first;
+    bool inPlace = false;
+    for (; first < argc && QByteArray(argv[first]).startsWith("--"); ++first) {
+        inPlace = inPlace || QByteArray(argv[first]) == "--in-place";
+        g_keysFirst = g_keysFirst || QByteArray(argv[first]) == "--keys-first";
+    }
     const QString folder = QString::fromLocal8Bit(argc > first ? argv[first] : "/tmp");
     std::vector<qint64> sizes;
     for (int i = first + 1; i < argc; ++i)

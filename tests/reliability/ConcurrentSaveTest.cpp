@@ -1,4 +1,5 @@
 #include "settings/TIniFile.h"
+#include "tests/QtPrinters.h"
 #include "tests/reliability/Generation.h"
 
 #include <QDir>
@@ -10,6 +11,7 @@
 
 #include <memory>
 #include <ostream>
+#include <vector>
 
 #include <unistd.h>
 
@@ -69,8 +71,29 @@ TEST_P(ConcurrentSaves, LeaveOneWholeContent)
             savers[i]->start(QStringLiteral(VORNIC_SETTINGS_SAVER),
                              {path, QString::number(bases[i]), QString::number(Saves)});
         }
+        // A program starting meanwhile reads one save's keys, never half
+        // of a rewrite.
+        std::vector<QByteArray> names;
+        for (const auto& [key, value] : generationKeys(0))
+            names.push_back(key);
+        int reads = 0;
+        while (savers[0]->state() != QProcess::NotRunning ||
+               savers[1]->state() != QProcess::NotRunning) {
+            const auto values = TIniFile(path).ReadStrings("SETTINGS", names);
+            const qint32 g = values[0] ? values[0]->toInt() : -1;
+            const auto keys = generationKeys(g);
+            for (size_t k = 0; k < keys.size(); ++k)
+                ASSERT_EQ(values[k], keys[k].second.left(TIniFile::MaxValueLength))
+                    << names[k].constData();
+            ++reads;
+            for (auto& saver : savers)
+                saver->waitForFinished(1);
+        }
         for (auto& saver : savers) {
-            ASSERT_TRUE(saver->waitForFinished(60000));
+            if (saver->state() != QProcess::NotRunning) {
+                ASSERT_TRUE(saver->waitForFinished(60000));
+            }
+            EXPECT_EQ(saver->exitStatus(), QProcess::NormalExit);
             EXPECT_EQ(saver->exitCode(), 0) << saver->readAllStandardError().constData();
         }
 

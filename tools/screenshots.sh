@@ -18,11 +18,12 @@ cleanup() {
 }
 trap cleanup EXIT INT TERM
 
-start() { # settings file body
+start() { # settings file body, then VAR=value settings for the program
     cp "$exe" "$work/vornic"
     rm -f "$work/vornic.INI"
     [ -n "${1:-}" ] && printf '%b' "$1" > "$work/vornic.INI"
-    (cd "$work" && exec ./vornic) &
+    [ $# -gt 0 ] && shift
+    (cd "$work" && exec env "$@" ./vornic) &
     pid=$!
     win=$(xsession_wait_window vornic) || { echo "no window" >&2; exit 1; }
     xdotool windowactivate --sync "$win" 2>/dev/null || true
@@ -55,3 +56,28 @@ start "[SETTINGS]\r\nSTART TIME=0\r\n"
 sleep 0.6
 shoot alarm-ringing
 stop
+
+# The four pages side by side: scaled by 2, at 192 dpi with Qt's scaling
+# off, and under a dark GTK theme (where its Qt theme plug-in is installed).
+strip() { # name, then VAR=value settings
+    name=$1
+    shift
+    start "" "$@"
+    shoot "$name-1" >/dev/null
+    for i in 2 3 4; do
+        xdotool key --window "$win" ctrl+Tab
+        sleep 0.5
+        shoot "$name-$i" >/dev/null
+    done
+    stop
+    convert "$out/$name-1.png" "$out/$name-2.png" "$out/$name-3.png" "$out/$name-4.png" \
+        +append "$out/$name.png"
+    rm -f "$out/$name-1.png" "$out/$name-2.png" "$out/$name-3.png" "$out/$name-4.png"
+    echo "$out/$name.png"
+}
+strip pages-scale-2 QT_SCALE_FACTOR=2
+strip pages-192-dpi QT_ENABLE_HIGHDPI_SCALING=0 QT_FONT_DPI=192
+if [ -e /usr/lib/x86_64-linux-gnu/qt6/plugins/platformthemes/libqgtk3.so ] ||
+    ls /usr/lib/*/qt6/plugins/platformthemes/libqgtk3.so >/dev/null 2>&1; then
+    strip pages-dark QT_QPA_PLATFORMTHEME=gtk3 GTK_THEME=Adwaita:dark
+fi

@@ -1854,6 +1854,40 @@ class ScaledScreen(OnDisplay):
         self.check_snaps_on_all_four_edges("2")
 
 
+class LargeFontWithoutScaling(OnDisplay):
+    """Qt's scaling off and a font resolution of 192 dpi: the window fits its
+    layout to the text as a whole, so nothing overlaps or falls off."""
+
+    @keep_evidence
+    def test_layout_scales_with_the_text(self):
+        win = self.start_program(DEFAULT_INI.replace(b"WINDOW TOP=280", b"WINDOW TOP=40")
+                                 .replace(b"WINDOW LEFT=367", b"WINDOW LEFT=50"),
+                                 env={"QT_ENABLE_HIGHDPI_SCALING": "0", "QT_FONT_DPI": "192"})
+        self.wait_for("the window shown", lambda: self.x.wm_state(win) == "Normal")
+        geo = self.settled_geometry(win)
+        self.assertEqual(geo["client"][2:], (2 * CLIENT_W, 2 * CLIENT_H))
+        self.assertEqual(geo["frame"], (50, 40))
+        # The About page, the last tab, is there; its panel fills its laid-out
+        # place at twice the size.
+        self.x.keys("ctrl+Tab", "ctrl+Tab", "ctrl+Tab")
+
+        def about_panel(img):
+            if img is None or img.width < 2 * CLIENT_W:
+                return False
+            x0, y0 = 2 * PAGE_X, 2 * PAGE_Y
+            points = [(x0 + 2 * x, y0 + 2 * y) for x, y in ((4, 110), (218, 110), (218, 3))]
+            return all(abs(img.pixel(x, y)[0] - 240) < 8 and abs(img.pixel(x, y)[2] - 166) < 8
+                       for x, y in points)
+
+        self.wait_for("the About page's panel at twice its size",
+                      lambda: about_panel(self.x.grab(win)))
+        self.x.keys("ctrl+Tab")
+        self.wait_for("the Timer page", lambda: self.x.grab(win) is not None)
+        self.x.keys("alt+F4")
+        self.assertEqual(self.wait_exit(), 0)
+        self.assertIn(b"WINDOW TOP=40\r\nWINDOW LEFT=50\r\n", self.read_ini())
+
+
 class CommandLine(OnDisplay):
     """The program reads no command line: Qt's own options change nothing."""
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # make run   installs what is missing, builds and starts Vornic
 # make test  checks the layers' includes, installs what is missing, builds
 #            and runs every test: the unit
@@ -33,9 +34,11 @@ bench: build
 
 test: lint check check-unprivileged sanitize fuzz
 
-# No include from a layer to one above it, no X server call outside platform/.
-lint:
+# No include from a layer to one above it, no X server call outside platform/,
+# and every C++ file as clang-format writes it.
+lint: deps
 	tools/check-layers.sh
+	tools/check-format.sh
 
 # The unit and end-to-end tests of the normal build.
 check: build
@@ -77,7 +80,7 @@ help:
 	@echo '  run                 build and start Vornic (on a virtual display without one)'
 	@echo '  bench               the short benchmark (under 5 minutes) on this build'
 	@echo '  test                lint, check, check-unprivileged, sanitize and fuzz'
-	@echo '  lint                the layers'"'"' include check'
+	@echo '  lint                the layers'"'"' include check and the clang-format check'
 	@echo '  check               the unit and end-to-end tests of the normal build'
 	@echo '  check-unprivileged  the unit tests again as an ordinary user, when run as root'
 	@echo '  sanitize            the unit tests built with AddressSanitizer and UBSan'

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/AlarmNotice.h"
 
 #include "platform/IAnnouncer.h"

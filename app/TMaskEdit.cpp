@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/TMaskEdit.h"
 
 #include "widgets/AccessibleRoles.h"

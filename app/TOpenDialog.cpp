@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/TOpenDialog.h"
 
 #include "platform/IFileDialog.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Vornic's main window. Its layout is the Designer form Unit1.ui; Unit1.cpp

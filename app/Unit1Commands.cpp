@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The user's commands on the timer.
 
 #include "app/AlarmNotice.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The help command: the compiled help file when it can be found, else the
 // built-in help window.
 #include "app/Unit1.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The About page's outside links and the hover colours of its link labels.
 #include "app/Unit1.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The settings routines of the main window: between its controls and the
 // settings file beside the program.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The tick, the display and the time-of-day texts of the main window.
 
 #include "app/AlarmNotice.h"

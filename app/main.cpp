@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Program entry: prepares the application object, creates the main window and
 // the hidden help window, and runs the message loop.
 

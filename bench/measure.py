@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Measures Vornic against a plain Qt window on a private Xvfb + openbox
 display: start-up to the first painted window, peak RSS, wake-ups per second
 while counting, and the schedule of the once-a-second tick.

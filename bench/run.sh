@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Benchmarks Vornic against a plain Qt window of the same shape, on a private
 # Xvfb + openbox display: start-up to the first frame and peak RSS (as ratios
 # to the plain window), wake-ups per second while counting, and the schedule

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """A small X11 protocol client in plain Python: just what the benchmarks need
 to watch another client's windows from outside (window creation and mapping,
 property changes, DAMAGE reports and a look at the pixels).

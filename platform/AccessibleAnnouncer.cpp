@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/AccessibleAnnouncer.h"
 
 #include "platform/AnnouncementAccessible.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/AnnouncementAccessible.h"
 
 #include <QWindow>

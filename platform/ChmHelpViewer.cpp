@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/ChmHelpViewer.h"
 
 #include <QFileInfo>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/FileSearch.h"
 
 #include "platform/FileExists.h"

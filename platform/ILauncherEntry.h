@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // The program's entry in taskbars and docks that draw a progress bar on it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/NotificationServerSignals.h"
 
 NotificationServerSignals::NotificationServerSignals(const QString& uniqueName,

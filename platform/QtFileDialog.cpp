@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/QtFileDialog.h"
 
 #include <QFileDialog>

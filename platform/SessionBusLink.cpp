@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/SessionBusLink.h"
 
 QDBusConnection* SessionBusLink::connection()

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/X11WindowEvents.h"
 
 #include <QCoreApplication>

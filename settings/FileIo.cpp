@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "settings/FileIo.h"
 
 #include <cerrno>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "settings/IniLineScanner.h"
 
 #include <utility>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "settings/SafeFileWriter.h"
 
 #include "settings/FileIo.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "settings/SettingsPath.h"
 
 QString SettingsPath(const QString& executablePath)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifdef VORNIC_TEST_CORE
 #include <QCoreApplication>
 #else

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "timer/MinutesFieldModel.h"
 
 #include <algorithm>

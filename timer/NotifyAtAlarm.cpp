@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "timer/NotifyAtAlarm.h"
 
 bool NotifyAtAlarm(WindowVisibility window, bool alarmOn, CountMode mode)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "timer/RegionalTimeSettings.h"
 
 #include <QLocale>

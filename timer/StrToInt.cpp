@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "timer/StrToInt.h"
 
 std::optional<qint32> StrToInt(const QString& text)

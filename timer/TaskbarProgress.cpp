@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "timer/TaskbarProgress.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "timer/TaskbarProgressChange.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // What one tick asks of the window, beyond the caption that every tick sets.

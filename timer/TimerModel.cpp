@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "timer/TimerModel.h"
 
 #include "timer/StrToInt.h"

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Fails when a source file includes a folder of a layer above its own, or
 # reaches the X server outside platform/. The layers, low to high:
 #   timer/ settings/ version/  <  widgets/  <  platform/  <  app/

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Installs the Debian packages that building, running and testing Vornic
 # need; packages already installed are skipped.
 set -eu
@@ -12,7 +13,7 @@ fonts-liberation fonts-dejavu-core
 xvfb openbox xdotool x11-utils x11-apps imagemagick
 dbus-daemon dbus-bin python3-dbus python3-gi at-spi2-core python3-pyatspi
 orca speech-dispatcher speech-dispatcher-audio-plugins python3-speechd
-acl
+acl appstream clang-format
 clang libclang-rt-14-dev
 "
 [ "${VORNIC_MINIMAL_DEPS:-}" = 1 ] && PACKAGES=$(echo "$PACKAGES" | grep -v clang)

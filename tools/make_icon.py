@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Draws the program's icon, a stopwatch, as a 32 x 32 XPM in 16 colours."""
 import math
 import sys

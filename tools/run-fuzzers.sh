@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Runs every fuzz target of a fuzz build for a bounded time each, starting
 # from its committed seed corpus and any kept crash cases. A crash fails the
 # run; its input is kept under <build>/fuzz-artifacts/ to be committed as a

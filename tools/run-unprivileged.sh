@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Runs test programs as an ordinary user, so that tests which permission
 # bits decide (and which skip as root) really run. As root it makes the user
 # "vornic-test" when missing; as an ordinary user it runs them directly.

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Starts Vornic. Without a display it starts it on a virtual one, saves a
 # screenshot of the window and keeps running until interrupted.
 set -eu

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Starts the real program on a virtual display and saves each page, the
 # alarm and the help window as PNG files in the given folder (default docs/).
 set -eu

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Helpers to run the program on a private virtual X display with a small
 # window manager. Sourced by the scripts in tools/.
 

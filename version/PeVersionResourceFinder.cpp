@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "version/PeVersionResourceFinder.h"
 
 #include <QtEndian>

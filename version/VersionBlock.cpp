@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "version/VersionBlock.h"
 
 #include <QtEndian>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "version/VersionBufferSource.h"
 
 #include <cstring>

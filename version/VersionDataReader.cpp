@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "version/VersionDataReader.h"
 
 #include "version/ElfSectionFinder.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "version/VersionFileSource.h"
 
 #include "settings/FileIo.h"

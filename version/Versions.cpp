@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "version/Versions.h"
 
 #include "version/VersionBlock.h"

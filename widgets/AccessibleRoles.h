@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Roles for our widgets where Qt's defaults mislead a screen reader: Qt

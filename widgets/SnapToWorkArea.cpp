@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "widgets/SnapToWorkArea.h"
 
 #include <cstdlib>

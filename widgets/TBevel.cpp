@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "widgets/TBevel.h"
 
 #include "widgets/AccessibleRoles.h"

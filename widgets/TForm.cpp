@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "widgets/TForm.h"
 
 #include "widgets/AccessibleRoles.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "widgets/TPageControl.h"
 
 #include "widgets/TTabSheet.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "widgets/TPanel.h"
 
 #include "widgets/AccessibleRoles.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "widgets/TRadioGroup.h"
 
 #include <QKeyEvent>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "widgets/TSpeedButton.h"
 
 TSpeedButton::TSpeedButton(QWidget* parent) : QToolButton(parent)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "widgets/TTabSheet.h"
 
 #include "widgets/TPageControl.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A plain Qt window of the timer's shape and nothing else: no settings, no
 // custom widgets. With --tick it also does, once a second, the least the
 // timer must do on screen: a new window title, a new label text and a new
@@ -54,7 +55,8 @@ int main(int argc, char* argv[])
         QObject::connect(&timer, &QTimer::timeout, &window, [&] {
             if (count > 0)
                 --count;
-            const QString shown = QStringLiteral("%1:%2").arg(count / 60, 2, 10, QLatin1Char('0'))
+            const QString shown = QStringLiteral("%1:%2")
+                                      .arg(count / 60, 2, 10, QLatin1Char('0'))
                                       .arg(count % 60, 2, 10, QLatin1Char('0'));
             if (title)
                 window.setWindowTitle(QTime::currentTime().toString(QStringLiteral("h:mm:ss AP")));

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Times the PE version reader on a crafted PE32 image: N sections with the
 // resource section listed last, and a root resource directory of M type
 // entries with the version type as the last one, so that every section and

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Times the PE version reader (version/PeVersionResourceFinder.cpp) on crafted
 # PE32 images: many sections with the resource section listed last, many
 # resource types with the version type last. Builds a small program against a

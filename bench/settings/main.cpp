@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reads and saves a settings file whose keys stand at the end of a large
 // sparse file, each operation in a child process of its own, and prints the
 // wall time and the child's peak RSS next to the same operation on a small

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/AlarmNotice.h"
 #include "app/TApplication.h"
 #include "app/TMaskEdit.h"

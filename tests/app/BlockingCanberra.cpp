@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A stand-in for libcanberra.so.0 whose play never returns, as the real one
 // does on a file whose read blocks. Found through LD_LIBRARY_PATH by the
 // program's own dlopen. When the play begins it makes the file named by

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The caret of our text fields stops blinking once a field has had no key or
 // click for a while, and blinks again at the next one.
 

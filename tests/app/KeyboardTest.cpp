@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main window driven from the keyboard: real key events to the control
 // that has the focus, in a shown and active window.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's start and close around a sound that never ends: the main
 // window is made as the program entry makes it, Test plays the WAV file named
 // by the first argument, and Close is clicked once the sound thread is inside

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: MIT
 """Listens as a screen reader does for objects that show, for the end-to-end
 tests: registers object:state-changed:showing with the AT-SPI registry and
 writes one JSON line per object shown, {"role": ..., "name": ...}, after a

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: MIT
 """A stand-in desktop notification service for the end-to-end tests.
 
 Takes org.freedesktop.Notifications on the session bus named by

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: MIT
 """End-to-end tests of the real vornic binary.
 
 Each test copies the binary into a fresh folder (so the settings file beside

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/fakes/FakePlatform.h"
 
 #include "app/Program.h"

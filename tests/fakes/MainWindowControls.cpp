@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/fakes/MainWindowControls.h"
 
 #include "app/Unit1.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/TApplication.h"
 #include "app/Unit1.h"
 #include "app/Unit2.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/LinkTargets.h"
 #include "app/Unit2.h"
 #include "tests/fakes/FakeWindowEvents.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/LinkTargets.h"
 #include "app/Unit1.h"
 #include "app/Unit2.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/CanberraSound.h"
 #include "tests/WorkingDirectory.h"
 

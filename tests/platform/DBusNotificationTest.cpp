@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/DBusNotification.h"
 #include "platform/SystemServices.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/SessionBusProbe.h"
 
 #include <QProcess>

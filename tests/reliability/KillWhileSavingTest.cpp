@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "settings/TIniFile.h"
 #include "tests/QtPrinters.h"
 #include "tests/reliability/Generation.h"

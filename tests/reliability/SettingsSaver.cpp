@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Saves a settings file over and over, each save a complete generation of
 // all nine keys, until it is killed or has made the number of saves given.
 // Prints each committed generation.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "settings/IniInteger.h"
 #include "timer/StrToInt.h"
 

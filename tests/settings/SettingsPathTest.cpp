@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "settings/SettingsPath.h"
 
 #include <gtest/gtest.h>

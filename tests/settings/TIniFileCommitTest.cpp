@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "settings/EIniFileException.h"
 #include "settings/SafeFileWriter.h"
 #include "settings/TIniFile.h"

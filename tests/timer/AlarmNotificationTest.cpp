@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "timer/AlarmNotificationText.h"
 #include "timer/NotifyAtAlarm.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "timer/DisplayText.h"
 
 #include "tests/QtPrinters.h"

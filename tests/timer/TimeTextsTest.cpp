@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "timer/TimeTexts.h"
 #include "timer/RegionalTimeSettings.h"
 

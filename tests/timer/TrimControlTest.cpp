@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "timer/StrToInt.h"
 
 #include "tests/QtPrinters.h"

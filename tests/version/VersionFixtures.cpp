@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "VersionFixtures.h"
 
 #include <QFile>

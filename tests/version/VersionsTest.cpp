@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ExpectedVersionInfo.h"
 #include "VersionFixtures.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "VersionBlockWriter.h"
 
 #include <stdexcept>

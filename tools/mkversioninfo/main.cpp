@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Build-time generator of the program's version block.
 //
 //   mkversioninfo --format FORMAT INPUT OUTPUT

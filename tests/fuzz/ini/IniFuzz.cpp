@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Any bytes as a settings file, and any bytes as the nine values of a whole
 // save: reading must not fail, every value must read back as stored, no
 // other key may change, no value may add lines, and saving the same values

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Drives the minutes field model by random inputs and checks after every
 // step that the text read back keeps the field's rules.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Feeds arbitrary bytes to the block lookup and to the ELF and PE readers,
 // and the data that the readers find to the lookup again. The same bytes also
 // go through a file, as the program reads its own executable: the readers

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Regenerates the seed corpus with the version generator of a build:
 #   tests/fuzz/versions/make_corpus.sh BUILD_DIR
 set -eu

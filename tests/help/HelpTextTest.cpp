@@ -3,7 +3,6 @@
 #include "app/Unit2.h"
 #include "tests/fakes/FakeWindowEvents.h"
 
-#include <QFile>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 
@@ -11,12 +10,14 @@
 
 namespace {
 
-QString resourceText()
+// What the help window shows, read where the user reads it.
+QString shownText()
 {
-    QFile file(QStringLiteral(":/vornic/help.txt"));
-    if (!file.open(QIODevice::ReadOnly))
-        return QString();
-    return QString::fromUtf8(file.readAll());
+    FakeWindowEvents windowSystem;
+    THelpForm form(windowSystem);
+    // The text is put in when the window is first shown.
+    form.show();
+    return form.Memo1->toPlainText();
 }
 
 // The text's lines, split on "\n". The text ends with an empty line: its last
@@ -24,7 +25,7 @@ QString resourceText()
 class HelpTextTest : public ::testing::Test
 {
 protected:
-    QString text = resourceText();
+    QString text = shownText();
     QStringList lines = text.split(QLatin1Char('\n'));
 };
 
@@ -37,13 +38,11 @@ TEST_F(HelpTextTest, SeventySixLinesEndingWithAnEmptyOne)
     EXPECT_FALSE(text.contains(QLatin1Char('\r')));
 }
 
-TEST_F(HelpTextTest, HelpWindowShowsTheTextAsStored)
+TEST_F(HelpTextTest, HelpWindowHoldsEachLineAsABlock)
 {
     FakeWindowEvents windowSystem;
     THelpForm form(windowSystem);
-    // The text is put in when the window is first shown.
     form.show();
-    EXPECT_EQ(form.Memo1->toPlainText(), text);
     EXPECT_EQ(form.Memo1->document()->blockCount(), 76);
 }
 

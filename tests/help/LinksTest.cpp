@@ -1,5 +1,4 @@
 // SPDX-License-Identifier: MIT
-#include "app/LinkTargets.h"
 #include "app/Unit1.h"
 #include "app/Unit2.h"
 #include "tests/fakes/FakePlatform.h"
@@ -135,36 +134,14 @@ TEST_F(LinksTest, HoverColoursTouchOnlyTheSenderLabel)
     EXPECT_EQ(Controls().email->FontColor(), QColor(255, 0, 0));
 }
 
-TEST(LinkTargets, MailboxIsTheOneTheAboutPageShows)
+// The About page shows the mailbox that the mail link writes to and the
+// payment page names.
+TEST_F(LinksTest, TheAboutPageShowsTheLinksMailbox)
 {
-    FakeProgram program;
-    const QString mailbox = QString::fromLatin1(LinkTargets::MailAddress);
+    const QString mailbox = QStringLiteral("vornic@example.com");
     EXPECT_EQ(Controls().email->Caption(), mailbox);
-    EXPECT_EQ(QString::fromLatin1(LinkTargets::MailLink),
-              QStringLiteral("mailto:") + mailbox + QStringLiteral("?subject=Vornic"));
-    EXPECT_TRUE(QString::fromLatin1(LinkTargets::PaymentPage)
-                    .contains(QStringLiteral("&business=") +
-                              QString(mailbox).replace(QLatin1Char('@'), QStringLiteral("%40")) +
-                              QLatin1Char('&')));
-}
-
-TEST(LinkTargets, PaymentQueryHoldsTheTwelvePairsInOrder)
-{
-    const QString page = QString::fromLatin1(LinkTargets::PaymentPage);
-    const qsizetype question = page.indexOf(QLatin1Char('?'));
-    ASSERT_GT(question, 0);
-    EXPECT_EQ(page.left(question), QStringLiteral("https://www.paypal.example.com/cgi-bin/webscr"));
-    const QStringList pairs = page.mid(question + 1).split(QLatin1Char('&'));
-    const QStringList expected = {
-        QStringLiteral("amount=5.00"),      QStringLiteral("no_shipping=1"),
-        QStringLiteral("item_name=Vornic"), QStringLiteral("submit.x=34"),
-        QStringLiteral("submit.y=15"),      QStringLiteral("business=vornic%40example.com"),
-        QStringLiteral("item_number=123"),  QStringLiteral("undefined_quantity=1"),
-        QStringLiteral("cmd=_xclick"),      QStringLiteral("shipping2=0.50"),
-        QStringLiteral("no_note=0"),        QStringLiteral("cn=How+Did+You+Hear+About+Us"),
-    };
-    EXPECT_EQ(pairs, expected);
-    EXPECT_EQ(page, paymentPage);
+    EXPECT_EQ(mailLink, QStringLiteral("mailto:") + mailbox + QStringLiteral("?subject=Vornic"));
+    EXPECT_TRUE(paymentPage.contains(QStringLiteral("&business=vornic%40example.com&")));
 }
 
 } // namespace

@@ -39,8 +39,13 @@ SignalTermination::SignalTermination()
     action.sa_handler = onSignal;
     action.sa_flags = SA_RESTART;
     sigemptyset(&action.sa_mask);
-    for (size_t i = 0; i < std::size(Signals); ++i)
-        ::sigaction(Signals[i], &action, &g_previous[i]);
+    for (size_t i = 0; i < std::size(Signals); ++i) {
+        // A signal ignored from the start stays so: nohup wants the program
+        // to outlive its terminal.
+        ::sigaction(Signals[i], nullptr, &g_previous[i]);
+        if (g_previous[i].sa_handler != SIG_IGN)
+            ::sigaction(Signals[i], &action, nullptr);
+    }
 #if QT_CONFIG(sessionmanager)
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         // Direct: the session manager waits for the answer.

@@ -12,7 +12,8 @@ class QSocketNotifier;
 
 // The termination signals, handed to the event loop through a pipe that the
 // signal handler writes its number to; and the session manager's request
-// to save. The signals' earlier handlers come back when this ends.
+// to save. A signal ignored when this begins (nohup) stays ignored; the
+// signals' earlier handlers come back when this ends.
 class SignalTermination : public QObject, public ITerminationRequests
 {
 public:

@@ -69,9 +69,9 @@ TEST(Termination, SessionManagersRequestSavesAndTheProgramGoesOn)
 // The real service: the signal reaches the handler on the event loop.
 TEST(Termination, RealSignalsReachTheEventLoop)
 {
-    const SignalTermination service;
+    SignalTermination service;
     std::optional<int> heard;
-    const_cast<SignalTermination&>(service).setOnRequest([&](int signal) { heard = signal; });
+    service.setOnRequest([&](int signal) { heard = signal; });
     for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
         heard.reset();
         ASSERT_EQ(::raise(signal), 0);
@@ -80,6 +80,24 @@ TEST(Termination, RealSignalsReachTheEventLoop)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
         EXPECT_EQ(heard, signal);
     }
+}
+
+// Started under nohup: a hang-up stays ignored, the other signals are heard.
+TEST(Termination, ASignalIgnoredFromTheStartStaysIgnored)
+{
+    const auto previous = std::signal(SIGHUP, SIG_IGN);
+    {
+        SignalTermination service;
+        std::optional<int> heard;
+        service.setOnRequest([&](int signal) { heard = signal; });
+        ASSERT_EQ(::raise(SIGHUP), 0);
+        ASSERT_EQ(::raise(SIGTERM), 0);
+        const QDeadlineTimer deadline(5000);
+        while (!heard && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        EXPECT_EQ(heard, SIGTERM);
+    }
+    EXPECT_EQ(std::signal(SIGHUP, previous), SIG_IGN);
 }
 
 } // namespace

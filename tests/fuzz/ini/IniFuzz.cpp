@@ -33,7 +33,7 @@ void check(bool ok)
 }
 
 // What a written value reads back as: no line breaks, no blanks at either
-// end, cut to the read limit.
+// end, cut to the read limit, without one pair of matching quotes around it.
 QByteArray storedAs(QByteArray value)
 {
     value.removeIf([](char c) { return c == '\r' || c == '\n'; });
@@ -43,7 +43,11 @@ QByteArray storedAs(QByteArray value)
         ++b;
     while (e > b && (value[e - 1] == ' ' || value[e - 1] == '\t'))
         --e;
-    return value.mid(b, e - b).left(TIniFile::MaxValueLength);
+    value = value.mid(b, e - b).left(TIniFile::MaxValueLength);
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+        value.back() == value.front())
+        return value.mid(1, value.size() - 2);
+    return value;
 }
 
 qsizetype lineBreakBytes(const QByteArray& bytes)

@@ -35,19 +35,23 @@ QPlatformWindow* platformWindowOf(const QWidget* widget)
     return window ? window->handle() : nullptr;
 }
 
+// The screen that holds a point in device pixels, or null.
 QScreen* screenAtDevicePoint(const QPoint& point)
 {
     for (QScreen* screen : QGuiApplication::screens()) {
         if (screen->handle() && screen->handle()->geometry().contains(point))
             return screen;
     }
-    return QGuiApplication::primaryScreen();
+    return nullptr;
 }
 
-// Qt's units for a point in device pixels, as near as they come.
+// Qt's units for a point in device pixels, as near as they come; a point off
+// every screen is counted from the primary one.
 QPoint toLogical(const QPoint& device)
 {
     QScreen* screen = screenAtDevicePoint(device);
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
     if (!screen || !screen->handle())
         return device;
     const QPoint origin = screen->handle()->geometry().topLeft();

@@ -123,6 +123,14 @@ void TForm1::CreateComponents()
     ScaleBy(scale);
     if (scale != 1.0)
         ui->Image2->setScaledContents(true);
+    // Tabs that wrap onto more rows take their room from the window, not
+    // from the pages, so nothing on a page goes out of reach.
+    const QSize laidOut = size();
+    const QSize pages = ui->PageControl1->size();
+    connect(ui->PageControl1, &TPageControl::tabRowsChanged, this, [=, this](int extra) {
+        setFixedSize(laidOut.width(), laidOut.height() + extra);
+        ui->PageControl1->resize(pages.width(), pages.height() + extra);
+    });
     const int box = qRound(13 * scale);
     for (QCheckBox* b : {ui->AlarmOn, ui->StartRunning, ui->StartMinimized, ui->UseWavFile})
         b->setStyleSheet(

@@ -52,6 +52,11 @@ public:
 
     bool wraps() const { return rows().size() > 1; }
 
+    int extraHeight() const
+    {
+        return wraps() ? std::max(0, sizeHint().height() - QTabBar::sizeHint().height()) : 0;
+    }
+
     QRect wrappedRect(int index) const
     {
         const QList<QList<int>> laid = rows();
@@ -170,19 +175,19 @@ protected:
         updateGeometry();
     }
 
-private:
-    int availableWidth() const
-    {
-        const QWidget* pageControl = parentWidget();
-        return pageControl ? pageControl->width() : width();
-    }
-
     int rowHeight() const
     {
         int height = 0;
         for (int i = 0; i < count(); ++i)
             height = std::max(height, QTabBar::tabSizeHint(i).height());
         return height;
+    }
+
+private:
+    int availableWidth() const
+    {
+        const QWidget* pageControl = parentWidget();
+        return pageControl ? pageControl->width() : width();
     }
 
     int indexAt(const QPoint& point) const
@@ -252,4 +257,22 @@ void TPageControl::tabInserted(int index)
     const QWidget* page = widget(index);
     if (page && !page->accessibleName().isEmpty())
         tabBar()->setAccessibleTabName(index, page->accessibleName());
+}
+
+bool TPageControl::event(QEvent* event)
+{
+    const bool handled = QTabWidget::event(event);
+    // The tab bar asks for a new layout when its tabs or their font change.
+    if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Resize)
+        checkTabRows();
+    return handled;
+}
+
+void TPageControl::checkTabRows()
+{
+    const int extra = static_cast<const WrappingTabBar*>(tabBar())->extraHeight();
+    if (extra == m_extraTabHeight)
+        return;
+    m_extraTabHeight = extra;
+    Q_EMIT tabRowsChanged(extra);
 }

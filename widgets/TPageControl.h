@@ -22,7 +22,20 @@ public:
     // Where a tab is drawn in the tab bar, and how many rows the tabs take.
     QRect TabRect(int index) const;
     int TabRows() const;
+    // How much taller the tabs are than one row.
+    int ExtraTabHeight() const { return m_extraTabHeight; }
+
+Q_SIGNALS:
+    // The tabs took more or fewer rows: the pages keep their size only if
+    // the page control grows by `extraHeight` over its laid-out height.
+    void tabRowsChanged(int extraHeight);
 
 protected:
     void tabInserted(int index) override;
+    bool event(QEvent* event) override;
+
+private:
+    void checkTabRows();
+
+    int m_extraTabHeight = 0;
 };

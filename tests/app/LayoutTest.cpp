@@ -93,10 +93,9 @@ TEST(Layout, TabsThatDoNotFitWrapOntoRowsAndEachCanBePicked)
     FakeProgram program;
     TPageControl* pages = Controls().PageControl1;
     QTabBar* bar = pages->tabBar();
-    // A tab font far larger than the window's, as a theme may give.
-    QFont large = bar->font();
-    large.setPixelSize(26);
-    bar->setFont(large);
+    // Captions twice as wide as the laid-out ones, as a wider face gives.
+    for (int i = 0; i < pages->count(); ++i)
+        pages->setTabText(i, pages->tabText(i) + pages->tabText(i));
     Form1->show();
     QCoreApplication::processEvents();
     ASSERT_GT(pages->TabRows(), 1);
@@ -105,11 +104,22 @@ TEST(Layout, TabsThatDoNotFitWrapOntoRowsAndEachCanBePicked)
         EXPECT_TRUE(bar->rect().contains(tab)) << "tab " << i << " off the bar";
         for (int j = 0; j < i; ++j)
             EXPECT_FALSE(tab.intersects(pages->TabRect(j))) << "tabs " << j << " and " << i;
-        const QFontMetrics fm(large);
+        const QFontMetrics fm(bar->font());
         EXPECT_LE(fm.horizontalAdvance(pages->tabText(i)), tab.width()) << "tab " << i;
     }
-    // The pages lie below every row.
+    // The pages lie below every row and keep their size: the window grows.
     EXPECT_GE(pages->currentWidget()->mapTo(pages, QPoint()).y(), bar->geometry().bottom());
+    EXPECT_GT(pages->ExtraTabHeight(), 0);
+    EXPECT_EQ(Form1->size(), QSize(230, 144 + pages->ExtraTabHeight()));
+    EXPECT_EQ(pages->size(), Form1->size());
+    for (const TTabSheet* page :
+         {Controls().TabSheet1, Controls().TabSheet2, Controls().TabSheet4, Controls().TabSheet3}) {
+        for (const QWidget* w : page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            EXPECT_TRUE(page->rect().contains(w->geometry()))
+                << qPrintable(w->objectName()) << " out of reach on "
+                << qPrintable(page->objectName());
+        }
+    }
     // Each tab is picked where it is drawn; its row then lies next to the pages.
     for (int i : {3, 0, 2, 1}) {
         QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, pages->TabRect(i).center());

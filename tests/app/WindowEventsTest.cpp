@@ -3,6 +3,7 @@
 #include "app/Unit1.h"
 #include "tests/fakes/FakePlatform.h"
 
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -33,5 +34,36 @@ TEST_P(WindowEventsTest, RunHandsOverTheMainWindowOnceItExists)
 
 INSTANTIATE_TEST_SUITE_P(Shown, WindowEventsTest, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "StartMinimized" : "Shown"; });
+
+// The window manager's moves that tell the window nothing come through the
+// frame watchers Run hands over: a move away and back onto the program's own
+// place snaps once it is over, and not while the window manager holds the
+// keyboard for it.
+TEST(FrameWatch, AMoveBackOntoTheStartPositionSnapsOnceTheKeyboardIsBack)
+{
+    FakeProgram program;
+    FakeWindowEvents& events = program.platform.windowEvents;
+    Form1->setFramePosition({3, 100});
+    QTimer::singleShot(0, Application, [] { Application->Terminate(); });
+    Application->Run();
+    ASSERT_TRUE(events.moved && events.grabbed);
+    Form1->show();
+    // The program's own placing settles first. The offscreen platform
+    // counts its pretend frame its own way, so the test goes by changes.
+    QTest::qWait(700);
+    const QPoint placed = Form1->FramePosition();
+    ASSERT_LT(placed.x(), 10);
+
+    events.grabbed(true);
+    events.moved();
+    events.moved();
+    QTest::qWait(500);
+    EXPECT_EQ(Form1->FramePosition(), placed) << "snapped during the move";
+
+    events.grabbed(false);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Form1->FramePosition().x() < placed.x(); }, 2000))
+        << "not snapped to the left edge";
+    EXPECT_EQ(Form1->FramePosition().y(), placed.y());
+}
 
 } // namespace

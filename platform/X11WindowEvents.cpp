@@ -79,8 +79,12 @@ void X11WindowEvents::titleWritten()
 
 X11WindowEvents::~X11WindowEvents()
 {
-    if (m_settle)
-        QCoreApplication::instance()->removeNativeEventFilter(this);
+    if (!m_settle)
+        return;
+    QCoreApplication::instance()->removeNativeEventFilter(this);
+    // The service ends with the application object, before Qt: its timer
+    // must not fire into it afterwards.
+    delete m_settle.data();
 }
 
 void X11WindowEvents::quietTopLevel(QWindow* window)

@@ -60,8 +60,8 @@ private:
     std::function<void(bool)> m_grabbed;
     // The latest server time seen, for the notices we hand Qt.
     std::uint32_t m_lastTime = 0;
-    // Belongs to the application object, which may go first; while it is
-    // there, so is the filter.
+    // Parented to the Qt application, which outlives this service; while it
+    // is there, so is the filter.
     QPointer<QTimer> m_settle;
     int m_titlesSinceRoundTrip = 0;
 };

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Start-up to the first painted frame (bench/measure.py's X-side method)
 with the session bus healthy, absent, and silent (a socket that takes the
 connection and never answers), for any number of builds. A build that shows
@@ -10,6 +11,7 @@ no window in time is reported as such.
 import argparse
 import os
 import shutil
+import signal
 import socket
 import statistics
 import sys
@@ -43,6 +45,8 @@ def main():
     ap.add_argument("--runs", type=int, default=5)
     ap.add_argument("--timeout", type=float, default=20.0)
     args = ap.parse_args()
+    # Ended from outside, it still ends what it started.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
     workdir = tempfile.mkdtemp(prefix="vornic-bus-bench-")
     session = M.Session(workdir)
     silent = os.path.join(workdir, "silent-bus")

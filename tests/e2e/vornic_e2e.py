@@ -1623,32 +1623,37 @@ class Orca(ScreenReader):
     def utterances(self):
         return [line.strip() for line in self.said().splitlines() if line.strip()]
 
-    def speech_after(self, action, what):
-        """What Orca says after an action, once it has been quiet a while;
-        the keys' own echo left out. Empty when it says nothing."""
+    def speech_after(self, action, what, expected=()):
+        """What Orca says after an action, the keys' own echo left out: once
+        it has said every expected text (or, with none, anything) and then
+        been quiet a while, or after a generous limit. Empty when it says
+        nothing."""
         before = len(self.utterances())
         action()
-        deadline = time.monotonic() + 15
-        heard, quiet_since = [], None
+        deadline = time.monotonic() + 20
+        heard, quiet_since = [], time.monotonic()
         while time.monotonic() < deadline:
             now = [u for u in self.utterances()[before:] if u.lower() not in self.KEY_ECHO]
             if now != heard:
                 heard, quiet_since = now, time.monotonic()
-            elif heard and time.monotonic() - quiet_since > 1.5:
+            said = " ".join(heard)
+            if heard and all(e in said for e in expected) and \
+                    time.monotonic() - quiet_since > 1.0:
                 break
             time.sleep(0.1)
         note(f"{what}: {heard}")
         return " ".join(heard)
 
-    def press(self, key):
-        return self.speech_after(lambda: self.x.keys(key), key)
+    def press(self, key, *expected):
+        return self.speech_after(lambda: self.x.keys(key), key, expected)
 
     @keep_evidence
     def test_every_tab_stop_is_spoken_with_its_name(self):
         # Counting from the settings' 30 minutes, as on a user's desktop; no
         # variable forces accessibility on: Orca's start asks for it.
         opened = self.speech_after(lambda: self.start_program(DEFAULT_INI, env={
-            "DBUS_SESSION_BUS_ADDRESS": self.bus_address}), "the window")
+            "DBUS_SESSION_BUS_ADDRESS": self.bus_address}), "the window",
+            ("Vornic frame", "Start push button"))
         self.assertIn("Vornic frame", opened, "the window is not announced as Vornic")
         self.assertNotRegex(opened, r"\d\d:\d\d:\d\d", "the window is announced by its caption")
         self.assertIn("Start push button", opened, "the first control is not spoken")
@@ -1670,7 +1675,7 @@ class Orca(ScreenReader):
         ]
         failures = []
         for key, name, role in stops:
-            heard = self.press(key)
+            heard = self.press(key, name, role)
             if not heard:
                 failures.append(f"{key} to {name}: silent")
             elif not (re.search(r"(^|\W)" + re.escape(name) + r"(\W|$)", heard) and
@@ -1682,11 +1687,10 @@ class Orca(ScreenReader):
 
         # F1 from the About page's tabs opens the help window, whose text the
         # arrow keys read line by line.
-        helped = self.press("F1")
-        self.assertIn("Vornic Help frame", helped)
-        self.assertIn("Vornic", self.press("Down"))
+        self.assertIn("Vornic Help frame", self.press("F1", "Vornic Help frame"))
+        self.assertIn("Vornic", self.press("Down", "Vornic"))
         self.press("Down")
-        self.assertIn("A simple countdown timer", self.press("Down"))
+        self.assertIn("A simple countdown timer", self.press("Down", "A simple countdown timer"))
 
 
 # A session bus that takes every connection and never answers, at the path

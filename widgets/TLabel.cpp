@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "widgets/TLabel.h"
 
+#include <QFontMetricsF>
 #include <QMouseEvent>
+#include <QStyle>
+
+#include <cmath>
 
 TLabel::TLabel(QWidget* parent) : QLabel(parent)
 {
@@ -14,9 +18,59 @@ void TLabel::setCaption(const QString& caption)
 {
     if (text() == caption)
         return;
+    const std::optional<QRect> changed = changedArea(text(), caption);
+    if (!changed || !isVisible() || !updatesEnabled()) {
+        setText(caption);
+        if (m_autoSize)
+            adjustSize();
+        return;
+    }
+    // QLabel repaints all of itself for any new text; a clock's second
+    // changes one or two digits, and the rest need not go to the screen.
+    setAttribute(Qt::WA_UpdatesDisabled, true);
     setText(caption);
-    if (m_autoSize)
-        adjustSize();
+    setAttribute(Qt::WA_UpdatesDisabled, false);
+    update(*changed);
+}
+
+std::optional<QRect> TLabel::changedArea(const QString& before, const QString& after) const
+{
+    // Only where the unchanged characters stay where they are: one line of
+    // plain text of the same length and width, drawn as QLabel draws it.
+    if (m_autoSize || wordWrap() || textFormat() != Qt::PlainText ||
+        before.size() != after.size() || before.contains(QLatin1Char('\n')) ||
+        after.contains(QLatin1Char('\n')) ||
+        (textInteractionFlags() & (Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard)))
+        return std::nullopt;
+    const QFontMetricsF metrics(font());
+    const qreal width = metrics.horizontalAdvance(after);
+    if (metrics.horizontalAdvance(before) != width)
+        return std::nullopt;
+    qsizetype first = 0;
+    while (before.at(first) == after.at(first))
+        ++first;
+    qsizetype last = after.size() - 1;
+    while (before.at(last) == after.at(last))
+        --last;
+
+    const QRect contents =
+        contentsRect().marginsRemoved(QMargins(margin(), margin(), margin(), margin()));
+    const Qt::Alignment align = QStyle::visualAlignment(layoutDirection(), alignment());
+    const QRectF line = QStyle::alignedRect(layoutDirection(), align,
+                                            QSizeF(width, metrics.height()).toSize(), contents);
+    // The ink of each changed character, old and new, where it stands.
+    QRectF ink;
+    for (const QString* text : {&before, &after}) {
+        for (qsizetype i = first; i <= last; ++i) {
+            const qreal x = line.left() + metrics.horizontalAdvance(text->left(i));
+            ink |= metrics.tightBoundingRect(text->at(i)).translated(x, 0);
+        }
+    }
+    // A pixel more on either side for the antialiased edges; the full
+    // height, since the glyphs' vertical place is the font's.
+    const int left = int(std::floor(ink.left())) - 1;
+    const int right = int(std::ceil(ink.right())) + 1;
+    return QRect(QPoint(left, contents.top()), QPoint(right, contents.bottom())) & contents;
 }
 
 void TLabel::setAutoSize(bool autoSize)

@@ -3,6 +3,9 @@
 
 #include <QColor>
 #include <QLabel>
+#include <QRect>
+
+#include <optional>
 
 // A label with click and hover events and the two colours a program sets:
 // the font colour and, when opaque, the background it fills first.
@@ -18,7 +21,8 @@ public:
 
     QString Caption() const { return text(); }
     // Sets the text; an auto-sized label then fits itself to it, as it does
-    // to a new font.
+    // to a new font. A line of the same width is repainted only where its
+    // characters changed.
     void setCaption(const QString& caption);
     bool AutoSize() const { return m_autoSize; }
     void setAutoSize(bool autoSize);
@@ -43,5 +47,9 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
+    // Where the new text differs from the old on screen, when nothing else
+    // moves; nothing when the whole label must be painted.
+    std::optional<QRect> changedArea(const QString& before, const QString& after) const;
+
     bool m_autoSize = false;
 };

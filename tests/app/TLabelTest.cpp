@@ -1,0 +1,126 @@
+// A label that shows a count repaints only the characters that changed, and
+// what it shows afterwards is what a fresh label of the new text shows.
+
+#include "widgets/TLabel.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QImage>
+#include <QPaintEvent>
+#include <QPixmap>
+#include <QRegion>
+#include <QScreen>
+#include <QTest>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// The region of every paint the label receives.
+class PaintRecorder : public QObject
+{
+public:
+    QRegion painted;
+
+private:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+};
+
+// The display's shape: 49-px black digits, centred, on an opaque ground.
+void makeDisplay(TLabel& label, const QString& text)
+{
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setPixelSize(49);
+    font.setWeight(QFont::Black);
+    label.setFont(font);
+    label.setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    label.setColor(Qt::white);
+    label.setFontColor(Qt::black);
+    label.setOpaque(true);
+    label.setGeometry(7, 7, 209, 72);
+    label.setCaption(text);
+}
+
+// What the window system holds of the window: the painted parts only, where
+// QWidget::grab() would paint all of it afresh.
+QImage shown(QWidget& window)
+{
+    return window.screen()->grabWindow(window.winId()).toImage();
+}
+
+TEST(TLabelRepaint, OnlyTheChangedCharactersArePaintedAndTheResultIsWhole)
+{
+    struct Row
+    {
+        const char* before;
+        const char* after;
+        int widest; // of the repainted part, in pixels; 0: the whole label
+    };
+    const Row rows[] = {
+        {"29:59", "29:58", 40},   {"29:50", "29:49", 70},
+        {"30:00", "29:59", 150},  {"9:59", "10:00", 0}, // longer: it moves
+        {"1:00 P", "1:01 P", 40}, {"", "30:00", 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::string(r.before) + " -> " + r.after);
+        QWidget window;
+        window.resize(230, 100);
+        auto* label = new TLabel(&window);
+        makeDisplay(*label, QString::fromLatin1(r.before));
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        QApplication::processEvents();
+
+        PaintRecorder recorder;
+        label->installEventFilter(&recorder);
+        label->setCaption(QString::fromLatin1(r.after));
+        QApplication::processEvents();
+        label->removeEventFilter(&recorder);
+
+        const QRect all = label->rect();
+        const QRect painted = recorder.painted.boundingRect();
+        ASSERT_FALSE(recorder.painted.isEmpty()) << "nothing repainted";
+        if (r.widest == 0) {
+            EXPECT_EQ(painted, all);
+        } else {
+            EXPECT_LE(painted.width(), r.widest) << "painted from x " << painted.x();
+        }
+
+        // Pixel for pixel what a label made with the new text shows.
+        QWidget fresh;
+        fresh.resize(230, 100);
+        auto* other = new TLabel(&fresh);
+        makeDisplay(*other, QString::fromLatin1(r.after));
+        fresh.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&fresh));
+        EXPECT_EQ(shown(window), shown(fresh));
+    }
+}
+
+TEST(TLabelRepaint, AnAutoSizedLabelIsPaintedWhole)
+{
+    QWidget window;
+    window.resize(230, 100);
+    auto* label = new TLabel(&window);
+    makeDisplay(*label, QStringLiteral("29:59"));
+    label->setAutoSize(true);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QApplication::processEvents();
+
+    PaintRecorder recorder;
+    label->installEventFilter(&recorder);
+    label->setCaption(QStringLiteral("29:58"));
+    QApplication::processEvents();
+    EXPECT_EQ(recorder.painted.boundingRect(), label->rect());
+}
+
+} // namespace

@@ -87,6 +87,10 @@ void TForm1::CreateComponents()
     Timer1->setTimerType(Qt::PreciseTimer);
     Timer1->setInterval(1000);
 
+    // The window's face before its controls exist: a tab bar measures its
+    // tabs as they are added, and in the default face that loads a font the
+    // window never shows.
+    setFont(layoutFont(QStringLiteral("MS Sans Serif"), 10));
     // The controls belong to the window and stay its own.
     ui->setupUi(this);
 
@@ -95,7 +99,6 @@ void TForm1::CreateComponents()
 
     // Fonts are set here: the layout gives pixel heights and faces mapped to
     // installed ones, where a form file holds point sizes and fixed names.
-    setFont(layoutFont(QStringLiteral("MS Sans Serif"), 10));
     ui->Label1->setFont(layoutFont(QStringLiteral("Arial Black"), 49, QFont::Black));
     // 15 px in the substitute face runs into the field; 14 px keeps the
     // laid-out width.

@@ -396,7 +396,8 @@ def minimise(session, window):
 
 def click(session, window, x, y):
     """A click at a point of a window, as a user makes it."""
-    subprocess.run(["xdotool", "mousemove", "--sync", "--window", str(window), str(x), str(y),
+    # No --sync: it waits for a move, and the pointer may already be there.
+    subprocess.run(["xdotool", "mousemove", "--window", str(window), str(x), str(y),
                     "click", "1"], env=session.env, stdin=subprocess.DEVNULL,
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=10, check=True)
 
@@ -491,6 +492,81 @@ def measure_ticks(session, prog, seconds):
     if len(ticks) < 3:
         raise RuntimeError("only %d ticks were seen" % len(ticks))
     return analyse_ticks(ticks, first_tick_ms)
+
+
+def descendants(pid):
+    """Every process below pid, from /proc."""
+    children = {}
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            try:
+                with open("/proc/%s/stat" % entry) as f:
+                    ppid = int(f.read().rsplit(")", 1)[1].split()[1])
+                children.setdefault(ppid, []).append(int(entry))
+            except (OSError, ValueError, IndexError):
+                pass
+    found, todo = [], [pid]
+    while todo:
+        for child in children.get(todo.pop(), []):
+            found.append(child)
+            todo.append(child)
+    return found
+
+
+def measure_heap(session, workdir, progs, seconds, settle):
+    """The heap in use while counting, under heaptrack, all programs at once:
+    the slope of a straight line through heaptrack's snapshots from `settle`
+    seconds on, as bytes per hour."""
+    runs = {}
+    for name, prog in progs.items():
+        out = os.path.join(workdir, "heap-" + re.sub(r"\W+", "-", name))
+        proc = spawn(["heaptrack", "-o", out] + prog["argv"], session.env, cwd=prog["cwd"],
+                     logfile=out + ".log")
+        runs[name] = (proc, out, os.path.basename(prog["argv"][0])[:15])
+    time.sleep(seconds)
+    for proc, _, comm in runs.values():
+        # The program itself ends, so that heaptrack writes its record.
+        for pid in descendants(proc.pid):
+            try:
+                with open("/proc/%d/comm" % pid) as f:
+                    if f.read().strip() == comm:
+                        os.kill(pid, signal.SIGTERM)
+            except OSError:
+                pass
+    result = {}
+    for name, (proc, out, _) in runs.items():
+        try:
+            proc.wait(timeout=120)
+        except subprocess.TimeoutExpired:
+            stop(proc)
+        if proc in _children:
+            _children.remove(proc)
+        record = next((out + ext for ext in (".zst", ".gz", "") if os.path.exists(out + ext)), None)
+        if not record:
+            log("heap %s: no record" % name)
+            continue
+        massif = out + ".massif"
+        subprocess.run(["heaptrack_print", "-f", record, "-M", massif, "--massif-threshold", "0.1"],
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=300)
+        points, t = [], None
+        with open(massif) as f:
+            for line in f:
+                if line.startswith("time="):
+                    t = float(line.split("=", 1)[1])
+                elif line.startswith("mem_heap_B=") and t is not None:
+                    points.append((t, int(line.split("=", 1)[1])))
+        # Leave out the end, where the program takes itself down.
+        kept = [(t, b) for t, b in points if settle <= t <= seconds - 5]
+        if len(kept) < 2:
+            log("heap %s: too few snapshots" % name)
+            continue
+        slope, _ = fit([t for t, _ in kept], [b for _, b in kept])
+        result[name] = {"bytes_at_settle": kept[0][1], "bytes_at_end": kept[-1][1],
+                        "seconds": kept[-1][0] - kept[0][0], "bytes_per_hour": slope * 3600,
+                        "max_bytes": max(b for _, b in kept), "min_bytes": min(b for _, b in kept)}
+        log("heap %-9s %+.0f bytes/h (%d -> %d over %.0f s)" % (
+            name, slope * 3600, kept[0][1], kept[-1][1], kept[-1][0] - kept[0][0]))
+    return result
 
 
 def fit(xs, ys):
@@ -654,6 +730,22 @@ def report(data):
             "`baseline --tick` is the plain window doing once a second what the timer must: new title, "
             "label text and icon name." % (CARET_REST_S + 1))
         add("")
+    if "heap" in data:
+        h = data["heap"]
+        add("Heap in use while counting (heaptrack, all at once, %.0f s; the slope of a straight line "
+            "through its snapshots from %.0f s on):" % (data["settings"]["heap_seconds"],
+                                                      data["settings"]["heap_settle"]))
+        add("")
+        add("| program | heap at %.0f s | heap at the end | least … most | growth per hour |"
+            % data["settings"]["heap_settle"])
+        add("|---|---|---|---|---|")
+        for name, r in h.items():
+            add("| %s | %d B | %d B | %d … %d B | **%+.0f B/h** (%+.1f B/s) |" % (
+                name, r["bytes_at_settle"], r["bytes_at_end"], r["min_bytes"], r["max_bytes"],
+                r["bytes_per_hour"], r["bytes_per_hour"] / 3600))
+        add("")
+        add("Goal: Vornic's growth per hour no more than the plain window's.")
+        add("")
     if "probe" in data:
         p = data["probe"]
         add("What each once-a-second update costs (wake-ups/s of all threads; the plain window with a 1 s timer):")
@@ -772,8 +864,10 @@ def main():
     ap.add_argument("--wake-settle", type=float, default=5.0)
     ap.add_argument("--wake-runs", type=int, default=3)
     ap.add_argument("--tick-seconds", type=float, default=600.0)
+    ap.add_argument("--heap-seconds", type=float, default=200.0)
+    ap.add_argument("--heap-settle", type=float, default=20.0)
     ap.add_argument("--only", default="startup,wakeups,ticks",
-                    help="comma-separated: startup, wakeups, ticks, probe (the last not by default)")
+                    help="comma-separated: startup, wakeups, ticks, heap, probe (the last not by default)")
     ap.add_argument("--also", action="append", default=[], metavar="NAME=PATH",
                     help="a further Vornic binary measured for wake-ups beside the others "
                          "(to compare an attempt with the tree)")
@@ -827,6 +921,9 @@ def main():
             session = Session(workdir) if "ticks" in only else None
         if "ticks" in only:
             data["ticks"] = measure_ticks(session, progs["vornic"], args.tick_seconds)
+        if "heap" in only and shutil.which("heaptrack"):
+            data["heap"] = measure_heap(session, workdir, {"vornic": progs["vornic"], "baseline --tick": floor},
+                                        args.heap_seconds, args.heap_settle)
     except KeyboardInterrupt:
         log("interrupted")
         return 130

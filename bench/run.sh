@@ -6,7 +6,8 @@
 # of the once-a-second tick against the clock.
 #
 #   bench/run.sh            full run: 11 start-ups each, 3 x 30 s of wake-ups
-#                           for each case, 600 s of ticks (about 35 minutes)
+#                           for each case, 600 s of ticks, 200 s of counting
+#                           under heaptrack (about 40 minutes)
 #   bench/run.sh --quick    every state once for Vornic, the plain window and
 #                           KTimer: 5 start-ups each, 1 x 10 s of wake-ups,
 #                           30 s of ticks (under 5 minutes); what `make bench`
@@ -17,7 +18,7 @@
 # private session bus, as on a desktop.
 #
 # Options: --runs N, --wake-seconds S, --wake-runs N, --tick-seconds S,
-# --only LIST (startup,wakeups,ticks; add probe for what each window update
+# --heap-seconds S, --only LIST (startup,wakeups,ticks,heap; add probe for what each window update
 # costs, with and without openbox), --also NAME=PATH (a further Vornic binary
 # measured for wake-ups beside the others), --build DIR (default build-bench),
 # --no-build, --out DIR (report.md and results.json; default DIR/bench-results).
@@ -38,18 +39,20 @@ runs=11
 wake=30
 wake_runs=3
 ticks=600
-only=startup,wakeups,ticks
+only=startup,wakeups,ticks,heap
+heap=200
 do_build=1
 out=""
 also=""
 
 while [ $# -gt 0 ]; do
     case "$1" in
-        --quick) runs=5; wake=10; wake_runs=1; ticks=30 ;;
+        --quick) runs=5; wake=10; wake_runs=1; ticks=30; only=startup,wakeups,ticks ;;
         --runs) runs=$2; shift ;;
         --wake-seconds) wake=$2; shift ;;
         --wake-runs) wake_runs=$2; shift ;;
         --tick-seconds) ticks=$2; shift ;;
+        --heap-seconds) heap=$2; shift ;;
         --only) only=$2; shift ;;
         --build) build=$2; shift ;;
         --no-build) do_build=0 ;;
@@ -100,6 +103,6 @@ fi
 mkdir -p "$out"
 exec python3 "$here/measure.py" \
     --vornic "$build/app/vornic" --baseline "$build/bench-baseline/baseline" \
-    --runs "$runs" --wake-seconds "$wake" --wake-runs "$wake_runs" --tick-seconds "$ticks" --only "$only" \
+    --runs "$runs" --wake-seconds "$wake" --wake-runs "$wake_runs" --tick-seconds "$ticks" --heap-seconds "$heap" --only "$only" \
     --report "$out/report.md" --json "$out/results.json" $also \
     --command "bench/run.sh${args:+ $args}"

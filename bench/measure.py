@@ -864,8 +864,9 @@ def main():
     ap.add_argument("--wake-settle", type=float, default=5.0)
     ap.add_argument("--wake-runs", type=int, default=3)
     ap.add_argument("--tick-seconds", type=float, default=600.0)
-    ap.add_argument("--heap-seconds", type=float, default=200.0)
-    ap.add_argument("--heap-settle", type=float, default=20.0)
+    ap.add_argument("--heap-seconds", type=float, default=250.0)
+    # Both programs free some 20 KB of start-up data about 30 s in.
+    ap.add_argument("--heap-settle", type=float, default=40.0)
     ap.add_argument("--only", default="startup,wakeups,ticks",
                     help="comma-separated: startup, wakeups, ticks, heap, probe (the last not by default)")
     ap.add_argument("--also", action="append", default=[], metavar="NAME=PATH",

@@ -6,7 +6,7 @@
 # of the once-a-second tick against the clock.
 #
 #   bench/run.sh            full run: 11 start-ups each, 3 x 30 s of wake-ups
-#                           for each case, 600 s of ticks, 200 s of counting
+#                           for each case, 600 s of ticks, 250 s of counting
 #                           under heaptrack (about 40 minutes)
 #   bench/run.sh --quick    every state once for Vornic, the plain window and
 #                           KTimer: 5 start-ups each, 1 x 10 s of wake-ups,
@@ -40,7 +40,7 @@ wake=30
 wake_runs=3
 ticks=600
 only=startup,wakeups,ticks,heap
-heap=200
+heap=250
 do_build=1
 out=""
 also=""

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A label that shows a count repaints only the characters that changed, and
 // what it shows afterwards is what a fresh label of the new text shows.
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "settings/FileIo.h"
 
+#include <algorithm>
 #include <cerrno>
 
 #include <unistd.h>
@@ -54,6 +55,31 @@ bool WriteAllAt(int fd, const char* data, qsizetype size, qint64 at)
     return true;
 }
 
+bool Truncate(int fd, qint64 size)
+{
+    int r;
+    do {
+        r = ::ftruncate(fd, off_t(size));
+    } while (r != 0 && errno == EINTR);
+    return r == 0;
+}
+
+bool CopyRange(int fd, qint64 from, qint64 to, const Sink& sink)
+{
+    QByteArray buffer(qsizetype(std::min<qint64>(ChunkSize, std::max<qint64>(to - from, 0))),
+                      Qt::Uninitialized);
+    while (from < to) {
+        const ssize_t n =
+            ReadAt(fd, buffer.data(), std::min<qint64>(buffer.size(), to - from), from);
+        if (n <= 0)
+            return false;
+        if (!sink(buffer.constData(), qsizetype(n)))
+            return false;
+        from += n;
+    }
+    return true;
+}
+
 QByteArray FolderOf(const QByteArray& path)
 {
     const qsizetype slash = path.lastIndexOf('/');
@@ -62,6 +88,12 @@ QByteArray FolderOf(const QByteArray& path)
     if (slash == 0)
         return QByteArrayLiteral("/");
     return path.left(slash);
+}
+
+PathParts SplitPath(const QByteArray& path)
+{
+    const qsizetype cut = path.lastIndexOf('/') + 1;
+    return {path.left(cut), path.mid(cut)};
 }
 
 } // namespace FileIo

@@ -21,7 +21,9 @@
 
 namespace {
 
-constexpr qsizetype BufferSize = 256 * 1024;
+using FileIo::Fd;
+using FileIo::SameFile;
+constexpr qsizetype BufferSize = FileIo::ChunkSize;
 
 std::function<int(SafeFileWriter::Step)>& faultHook()
 {
@@ -40,36 +42,6 @@ bool injected(SafeFileWriter::Step step)
         return false;
     errno = error;
     return true;
-}
-
-class Fd
-{
-public:
-    explicit Fd(int fd = -1) : m_fd(fd) {}
-    ~Fd() { reset(); }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return m_fd; }
-    void reset(int fd = -1)
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        m_fd = fd;
-    }
-    // close() reports what the last writes met on some file systems.
-    bool close()
-    {
-        const int fd = std::exchange(m_fd, -1);
-        return fd < 0 || ::close(fd) == 0;
-    }
-
-private:
-    int m_fd;
-};
-
-bool sameFile(const struct stat& a, const struct stat& b)
-{
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 void syncFolderOf(const QByteArray& path)
@@ -173,22 +145,6 @@ private:
     qint64 m_size = 0;
 };
 
-bool copyOut(int fd, qint64 from, qint64 to, Spool& spool)
-{
-    QByteArray buffer(qsizetype(std::min<qint64>(BufferSize, std::max<qint64>(to - from, 0))),
-                      Qt::Uninitialized);
-    while (from < to) {
-        const ssize_t n =
-            FileIo::ReadAt(fd, buffer.data(), std::min<qint64>(buffer.size(), to - from), from);
-        if (n <= 0)
-            return false;
-        if (!spool.append(buffer.constData(), qsizetype(n)))
-            return false;
-        from += n;
-    }
-    return true;
-}
-
 // The largest file this process may write (RLIMIT_FSIZE); a write past it
 // would fail half-way.
 qint64 fileSizeLimit()
@@ -231,7 +187,9 @@ SafeFileWriter::Result writeInPlace(int fd, qint64 oldSize, qint64 from,
     if (injected(Step::Stage) ||
         !produce(from,
                  [&](const char* data, qsizetype size) { return fresh.append(data, size); }) ||
-        !copyOut(fd, from, oldSize, old))
+        !FileIo::CopyRange(fd, from, oldSize, [&](const char* data, qsizetype size) {
+            return old.append(data, size);
+        }))
         return Result::Failed;
     const qint64 newSize = from + fresh.size();
     if (newSize > fileSizeLimit()) {
@@ -240,38 +198,40 @@ SafeFileWriter::Result writeInPlace(int fd, qint64 oldSize, qint64 from,
     }
     if (!reserve(fd, from, newSize, oldSize, fresh)) {
         // Gives back what was reserved or written beyond the old end.
+        // Best effort: the failure to report is the reserve's.
         const int error = errno;
-        if (::ftruncate(fd, off_t(oldSize)) != 0) {
-        }
+        (void)FileIo::Truncate(fd, oldSize);
         errno = error;
         return Result::Failed;
     }
     // A test's failure of the write comes after its bytes went out, as a
     // failure part-way would.
-    const bool ok = fresh.writeTo(fd, from) && !injected(Step::Write) &&
-                    (newSize >= oldSize ||
-                     (!injected(Step::Truncate) && ::ftruncate(fd, off_t(newSize)) == 0)) &&
-                    !injected(Step::Sync) && ::fsync(fd) == 0;
+    const bool ok =
+        fresh.writeTo(fd, from) && !injected(Step::Write) &&
+        (newSize >= oldSize || (!injected(Step::Truncate) && FileIo::Truncate(fd, newSize))) &&
+        !injected(Step::Sync) && ::fsync(fd) == 0;
     if (ok)
         return Result::Written;
     // What the file system let through after all: put the old bytes back.
     const int error = errno;
-    if (old.writeTo(fd, from) && ::ftruncate(fd, off_t(oldSize)) == 0)
+    if (old.writeTo(fd, from) && FileIo::Truncate(fd, oldSize))
         (void)::fsync(fd);
     errno = error;
     return Result::Failed;
 }
 
-bool namesOf(int fd, QByteArray& names)
+// A size-then-fetch call of the extended attribute interface, retried while
+// the value grows between the two.
+template <class Fetch> bool fetchSized(QByteArray& out, Fetch fetch)
 {
     for (int attempt = 0; attempt < 4; ++attempt) {
-        const ssize_t size = ::flistxattr(fd, nullptr, 0);
+        const ssize_t size = fetch(nullptr, size_t(0));
         if (size < 0)
             return false;
-        names.resize(size);
-        const ssize_t n = ::flistxattr(fd, names.data(), size_t(names.size()));
+        out.resize(size);
+        const ssize_t n = fetch(out.data(), size_t(out.size()));
         if (n >= 0) {
-            names.truncate(n);
+            out.truncate(n);
             return true;
         }
         if (errno != ERANGE)
@@ -280,22 +240,15 @@ bool namesOf(int fd, QByteArray& names)
     return false;
 }
 
+bool namesOf(int fd, QByteArray& names)
+{
+    return fetchSized(names, [&](char* data, size_t size) { return ::flistxattr(fd, data, size); });
+}
+
 bool valueOf(int fd, const char* name, QByteArray& value)
 {
-    for (int attempt = 0; attempt < 4; ++attempt) {
-        const ssize_t size = ::fgetxattr(fd, name, nullptr, 0);
-        if (size < 0)
-            return false;
-        value.resize(size);
-        const ssize_t n = ::fgetxattr(fd, name, value.data(), size_t(value.size()));
-        if (n >= 0) {
-            value.truncate(n);
-            return true;
-        }
-        if (errno != ERANGE)
-            return false;
-    }
-    return false;
+    return fetchSized(value,
+                      [&](char* data, size_t size) { return ::fgetxattr(fd, name, data, size); });
 }
 
 // Gives the replacement the old file's extended attributes (ACLs among
@@ -361,7 +314,7 @@ Replaced replace(const QByteArray& target, int file, const struct stat* existing
         struct stat mine;
         // Only while the name is still this file's.
         if (::fstat(fd.get(), &mine) == 0 && ::lstat(temp.constData(), &named) == 0 &&
-            sameFile(mine, named))
+            SameFile(mine, named))
             ::unlink(temp.constData());
         return result;
     };
@@ -392,7 +345,7 @@ Replaced replace(const QByteArray& target, int file, const struct stat* existing
     struct stat mine;
     // Another save's clean-up took the temporary before it was locked.
     if (::fstat(fd.get(), &mine) != 0 || ::lstat(temp.constData(), &named) != 0 ||
-        !sameFile(mine, named))
+        !SameFile(mine, named))
         return Replaced::Retry;
     if (injected(Step::Rename) || ::rename(temp.constData(), target.constData()) != 0)
         return errno == ENOENT ? Replaced::Retry : drop(Replaced::Failed);
@@ -417,16 +370,15 @@ bool isTemporaryName(const QByteArray& entry, const QByteArray& stem)
 
 QByteArray SafeFileWriter::TemporaryStem(const QByteArray& target)
 {
-    const qsizetype slash = target.lastIndexOf('/');
-    return target.left(slash + 1) + '.' + target.mid(slash + 1).left(100) + '.';
+    const FileIo::PathParts parts = FileIo::SplitPath(target);
+    return parts.folder + '.' + parts.name.left(100) + '.';
 }
 
 void SafeFileWriter::RemoveStaleTemporaries(const QByteArray& target)
 {
-    const QByteArray stemPath = TemporaryStem(target);
-    const qsizetype slash = stemPath.lastIndexOf('/');
-    const QByteArray prefix = stemPath.left(slash + 1);
-    const QByteArray stem = stemPath.mid(slash + 1);
+    const FileIo::PathParts stemPath = FileIo::SplitPath(TemporaryStem(target));
+    const QByteArray& prefix = stemPath.folder;
+    const QByteArray& stem = stemPath.name;
     DIR* dir = ::opendir(FileIo::FolderOf(target).constData());
     if (!dir)
         return;
@@ -442,7 +394,7 @@ void SafeFileWriter::RemoveStaleTemporaries(const QByteArray& target)
         if (fd.get() < 0 || ::fstat(fd.get(), &held) != 0 || !S_ISREG(held.st_mode) ||
             ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
             continue;
-        if (::lstat(path.constData(), &named) == 0 && sameFile(held, named))
+        if (::lstat(path.constData(), &named) == 0 && SameFile(held, named))
             ::unlink(path.constData());
     }
     ::closedir(dir);

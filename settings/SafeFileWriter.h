@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "settings/FileIo.h"
+
 #include <QByteArray>
 #include <QtGlobal>
 
@@ -21,7 +23,7 @@
 class SafeFileWriter
 {
 public:
-    using Sink = std::function<bool(const char* data, qsizetype size)>;
+    using Sink = FileIo::Sink;
     // Hands the new content from offset `from` on to the sink, in order; the
     // old content's first `from` bytes stay as they are. False on failure.
     using Producer = std::function<bool(qint64 from, const Sink& sink)>;

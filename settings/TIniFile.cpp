@@ -21,7 +21,9 @@
 
 namespace {
 
-constexpr qsizetype ChunkSize = 256 * 1024;
+using FileIo::ChunkSize;
+using FileIo::Fd;
+using FileIo::SameFile;
 
 bool isBlank(char c)
 {
@@ -92,34 +94,6 @@ bool lockFile(int fd, int operation)
     }
 }
 
-bool sameFile(const struct stat& a, const struct stat& b)
-{
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
-// Up to and including the last "/"; empty for a bare file name.
-QByteArray folderPrefix(const QByteArray& path)
-{
-    return path.left(path.lastIndexOf('/') + 1);
-}
-
-class Fd
-{
-public:
-    explicit Fd(int fd) : m_fd(fd) {}
-    ~Fd()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
-
 // Non-blocking, so a FIFO standing at the path cannot hang the reader; only
 // a regular file is read.
 int openRegularForReading(const QByteArray& path, struct stat& st)
@@ -163,23 +137,6 @@ struct Edit
     qint64 remove;
     QByteArray insert;
 };
-
-bool copyRange(int fd, qint64 from, qint64 to, const SafeFileWriter::Sink& sink)
-{
-    QByteArray buffer(qsizetype(std::min<qint64>(ChunkSize, std::max<qint64>(to - from, 0))),
-                      Qt::Uninitialized);
-    while (from < to) {
-        const ssize_t n =
-            FileIo::ReadAt(fd, buffer.data(), std::min<qint64>(buffer.size(), to - from), from);
-        // The file got shorter under us: the new content would lose lines.
-        if (n <= 0)
-            return false;
-        if (!sink(buffer.constData(), qsizetype(n)))
-            return false;
-        from += n;
-    }
-    return true;
-}
 
 } // namespace
 
@@ -225,12 +182,19 @@ TIniFile::ReadStrings(const QByteArray& section, const std::vector<QByteArray>& 
         return values;
 
     struct stat st;
-    const Fd fd(openRegularForReading(m_nativePath, st));
+    Fd fd(openRegularForReading(m_nativePath, st));
+    // Not while a save rewrites the file in place; after a while, whatever
+    // it holds. A save that replaced the file meanwhile left its content in
+    // a new file at the path: read that one.
+    for (int attempt = 0; fd.get() >= 0 && attempt < 100; ++attempt) {
+        lockFile(fd.get(), LOCK_SH);
+        struct stat named;
+        if (::stat(m_nativePath.constData(), &named) != 0 || SameFile(st, named))
+            break;
+        fd.reset(openRegularForReading(m_nativePath, st));
+    }
     if (fd.get() < 0)
         return values;
-    // Not while a save rewrites the file in place; after a while, whatever
-    // it holds.
-    lockFile(fd.get(), LOCK_SH);
     // The first line of a key in any section of the name is the key.
     bool inSection = false;
     IniLineScanner scanner([&](const IniLine& line) {
@@ -307,7 +271,7 @@ QByteArray TIniFile::targetPath() const
         if (n <= 0 || n >= link.size())
             break;
         link.truncate(n);
-        path = link.startsWith('/') ? link : folderPrefix(path) + link;
+        path = link.startsWith('/') ? link : FileIo::SplitPath(path).folder + link;
     }
     return path;
 }
@@ -354,7 +318,7 @@ void TIniFile::commit()
             !lockFile(file.get(), LOCK_EX) || ::fstat(file.get(), &st) != 0)
             throw EIniFileException(m_path);
         struct stat named;
-        if (::stat(target.constData(), &named) != 0 || !sameFile(st, named) ||
+        if (::stat(target.constData(), &named) != 0 || !SameFile(st, named) ||
             targetPath() != target)
             continue;
         if (commitTo(target, file.get(), &st))
@@ -472,11 +436,12 @@ bool TIniFile::commitTo(const QByteArray& target, int file, const struct stat* e
     const auto produce = [&](qint64 from, const SafeFileWriter::Sink& sink) {
         qint64 at = from;
         for (const Edit& e : edits) {
-            if (!copyRange(file, at, e.at, sink) || !sink(e.insert.constData(), e.insert.size()))
+            if (!FileIo::CopyRange(file, at, e.at, sink) ||
+                !sink(e.insert.constData(), e.insert.size()))
                 return false;
             at = e.at + e.remove;
         }
-        return copyRange(file, at, size, sink);
+        return FileIo::CopyRange(file, at, size, sink);
     };
     const qint64 unchanged = edits.empty() ? size : edits.front().at;
     switch (SafeFileWriter::write(target, file, existing, unchanged, produce)) {

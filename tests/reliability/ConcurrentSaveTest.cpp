@@ -2,6 +2,7 @@
 #include "settings/TIniFile.h"
 #include "tests/QtPrinters.h"
 #include "tests/reliability/Generation.h"
+#include "tests/reliability/Layout.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,30 +12,15 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <ostream>
+#include <thread>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-struct Layout
-{
-    const char* name;
-    // A second hard link makes each save rewrite the file in place.
-    bool hardLink;
-};
-
-void PrintTo(const Layout& l, std::ostream* os)
-{
-    *os << l.name;
-}
 
 class ConcurrentSaves : public ::testing::TestWithParam<Layout>
 {
@@ -90,6 +76,7 @@ TEST_P(ConcurrentSaves, LeaveOneWholeContent)
             for (auto& saver : savers)
                 saver->waitForFinished(1);
         }
+        EXPECT_GT(reads, 0);
         for (auto& saver : savers) {
             if (saver->state() != QProcess::NotRunning) {
                 ASSERT_TRUE(saver->waitForFinished(60000));
@@ -114,6 +101,57 @@ TEST_P(ConcurrentSaves, LeaveOneWholeContent)
                 .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
             expected);
     }
+}
+
+// How many of this process's descriptors have the file at `path` open.
+int openCount(const QByteArray& path)
+{
+    struct stat named;
+    if (::stat(path.constData(), &named) != 0)
+        return 0;
+    int count = 0;
+    QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QString& fd :
+         fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        struct stat st;
+        if (::stat(QFile::encodeName(fds.filePath(fd)).constData(), &st) == 0 &&
+            st.st_dev == named.st_dev && st.st_ino == named.st_ino)
+            ++count;
+    }
+    return count;
+}
+
+// A program starting while a save replaces the file waits for the save and
+// reads the file it left, not the one it opened before the rename.
+TEST(ConcurrentRead, AReadStartedDuringASaveSeesIt)
+{
+    QTemporaryDir dir;
+    const QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral("vornic.INI")));
+    const QByteArray temporary = QFile::encodeName(dir.filePath(QStringLiteral(".vornic.tmp")));
+    {
+        QFile file(QFile::decodeName(path));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(generationFile(1));
+    }
+    // The save: the old file locked, the new content renamed over it.
+    const int saving = ::open(path.constData(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(saving, 0);
+    ASSERT_EQ(::flock(saving, LOCK_EX), 0);
+
+    qint32 read = -1;
+    std::thread reader([&] { read = TIniFile(path).ReadInteger("SETTINGS", "WINDOW TOP", -1); });
+    // Once the reader has the old file open.
+    while (openCount(path) < 2)
+        std::this_thread::yield();
+    {
+        QFile file(QFile::decodeName(temporary));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(generationFile(2));
+    }
+    EXPECT_EQ(::rename(temporary.constData(), path.constData()), 0);
+    ::close(saving);
+    reader.join();
+    EXPECT_EQ(read, 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, ConcurrentSaves,

@@ -2,6 +2,7 @@
 #include "settings/TIniFile.h"
 #include "tests/QtPrinters.h"
 #include "tests/reliability/Generation.h"
+#include "tests/reliability/Layout.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -14,7 +15,6 @@
 
 #include <csignal>
 #include <cstdio>
-#include <ostream>
 
 #include <unistd.h>
 
@@ -47,18 +47,6 @@ quint32 killSeed()
     if (!ok)
         ADD_FAILURE() << "VORNIC_KILL_SEED is no unsigned 32-bit number: " << given.constData();
     return seed;
-}
-
-struct Layout
-{
-    const char* name;
-    // A second hard link makes each save rewrite the file in place.
-    bool hardLink;
-};
-
-void PrintTo(const Layout& l, std::ostream* os)
-{
-    *os << l.name;
 }
 
 class KillWhileSaving : public ::testing::TestWithParam<Layout>

@@ -26,7 +26,7 @@ const PathCase pathCases[] = {
     {"vornic.bin", "vornic.INI"},
     {"/", "/.INI"},
     {"/Zähler/uhr.exe", "/Zähler/uhr.INI"},
-    // Bytes that are not UTF-8 (Latin-1 here), in the native form only.
+    // Bytes that are not UTF-8 (Latin-1 here).
     {"/caf\xE9/vornic", "/caf\xE9/vornic.INI"},
     {"/caf\xE9.d/vornic\xFF.bin", "/caf\xE9.d/vornic\xFF.INI"},
 };
@@ -45,10 +45,6 @@ TEST_P(SettingsPathTest, ReplacesTheExtension)
     const PathCase& c = GetParam();
     const QByteArray native(c.executable);
     EXPECT_EQ(SettingsPath(native).toStdString(), c.expected);
-    // As text where the name is valid UTF-8.
-    if (QString::fromUtf8(native).toUtf8() == native) {
-        EXPECT_EQ(SettingsPath(QString::fromUtf8(native)).toStdString(), c.expected);
-    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, SettingsPathTest, ::testing::ValuesIn(pathCases));

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "settings/IniInteger.h"
 
-#include "timer/StrToInt.h"
+#include "text/DecimalDigits.h"
 
 namespace {
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "timer/StrToInt.h"
 
+#include "text/DecimalDigits.h"
+
 std::optional<qint32> StrToInt(const QString& text)
 {
     const auto* p = text.utf16();

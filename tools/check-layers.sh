@@ -2,13 +2,13 @@
 # SPDX-License-Identifier: MIT
 # Fails when a source file includes a folder of a layer above its own, or
 # reaches the X server outside platform/. The layers, low to high:
-#   timer/ settings/ version/  <  widgets/  <  platform/  <  app/
+#   text/ timer/ settings/ version/  <  widgets/  <  platform/  <  app/
 # Usage: tools/check-layers.sh [source root, default: this repository]
 cd "${1:-$(dirname "$0")/..}" || exit 2
 
 rank() {
     case $1 in
-    timer | settings | version) echo 0 ;;
+    text | timer | settings | version) echo 0 ;;
     widgets) echo 1 ;;
     platform) echo 2 ;;
     app) echo 3 ;;
@@ -17,7 +17,7 @@ rank() {
 }
 
 found=$(
-    for dir in timer settings version widgets platform app; do
+    for dir in text timer settings version widgets platform app; do
         own=$(rank "$dir")
         grep -rnE --include='*.h' --include='*.cpp' '^[[:space:]]*#[[:space:]]*include' "$dir" |
             while IFS= read -r hit; do

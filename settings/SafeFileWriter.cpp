@@ -408,6 +408,9 @@ SafeFileWriter::Result SafeFileWriter::write(const QByteArray& target, int file,
     if (!existing || existing->st_nlink <= 1) {
         switch (replace(target, file, existing, produce)) {
         case Replaced::Yes:
+            // Only here: a save in place makes no temporary, and the next
+            // replacement removes what earlier ones left.
+            RemoveStaleTemporaries(target);
             return Result::Written;
         case Replaced::Failed:
             return Result::Failed;

@@ -44,7 +44,8 @@ public:
     // The temporaries' names: TemporaryStem(target) + hex digits + ".tmp".
     static QByteArray TemporaryStem(const QByteArray& target);
     // Removes the temporaries of saves that were cut short; a temporary that
-    // a running save holds is locked and stays.
+    // a running save holds is locked and stays. write() does it after each
+    // replacement.
     static void RemoveStaleTemporaries(const QByteArray& target);
 
     // A rewrite in place stages the new bytes and the old ones they replace;

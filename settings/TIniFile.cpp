@@ -76,11 +76,16 @@ QByteArray unquoted(QByteArray value)
 // How long a save or a read waits for another program's save.
 constexpr int LockWaitMs = 5000;
 
+// The longest pause between two tries for a lock: a save usually takes a
+// few milliseconds, a long wait need not wake the thread often.
+constexpr int LockPollMaxMs = 32;
+
 // Waits a while for a lock another save holds. A file system without locks
 // leaves the file unlocked; false when the lock stayed taken.
 bool lockFile(int fd, int operation)
 {
     const QDeadlineTimer deadline(LockWaitMs);
+    int pauseMs = 1;
     for (;;) {
         if (::flock(fd, operation | LOCK_NB) == 0)
             return true;
@@ -88,9 +93,11 @@ bool lockFile(int fd, int operation)
             continue;
         if (errno != EWOULDBLOCK)
             return errno == ENOLCK || errno == EINVAL || errno == EOPNOTSUPP || errno == ENOSYS;
-        if (deadline.hasExpired())
+        const qint64 left = deadline.remainingTime();
+        if (left == 0)
             return false;
-        ::usleep(1000);
+        ::usleep(useconds_t(std::min<qint64>(pauseMs, left) * 1000));
+        pauseMs = std::min(pauseMs * 2, LockPollMaxMs);
     }
 }
 
@@ -446,7 +453,6 @@ bool TIniFile::commitTo(const QByteArray& target, int file, const struct stat* e
     const qint64 unchanged = edits.empty() ? size : edits.front().at;
     switch (SafeFileWriter::write(target, file, existing, unchanged, produce)) {
     case SafeFileWriter::Result::Written:
-        SafeFileWriter::RemoveStaleTemporaries(target);
         return true;
     case SafeFileWriter::Result::Retry:
         return false;

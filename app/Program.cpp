@@ -11,6 +11,7 @@ void PrepareProgram()
     Application->Initialize();
     Application->setTitle(QStringLiteral("vornic"));
     Application->setHelpFile(QStringLiteral("vornic.chm"));
-    Application->CreateForm(Form1, Application->services());
+    Application->CreateForm(Form1, Application->services(), *Application,
+                            Application->alarmNotice());
     Application->CreateForm(HelpForm, Application->services().windowEvents);
 }

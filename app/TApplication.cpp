@@ -36,6 +36,12 @@ TApplication::TApplication(const Services& services, std::unique_ptr<SystemServi
     m_services.termination.setOnRequest([this](int signal) { EndOnRequest(signal); });
 }
 
+QMetaObject::Connection TApplication::onLocaleChanged(QObject* context,
+                                                      std::function<void()> handler)
+{
+    return connect(this, &TApplication::localeChanged, context, std::move(handler));
+}
+
 TApplication::~TApplication()
 {
     m_services.termination.setOnRequest({});

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "app/ApplicationShell.h"
 #include "platform/Services.h"
 
 #include <QObject>
@@ -18,7 +19,7 @@ class TForm;
 // window, minimise and restore of the whole program, the message loop and the
 // standard error box. It holds the program's services for the whole run and
 // hands them to the windows it makes.
-class TApplication : public QObject
+class TApplication : public QObject, public ApplicationShell
 {
     Q_OBJECT
 public:
@@ -32,9 +33,9 @@ public:
 
     void Initialize();
 
-    QString Title() const { return m_title; }
-    void setTitle(const QString& title);
-    QString HelpFile() const { return m_helpFile; }
+    QString Title() const override { return m_title; }
+    void setTitle(const QString& title) override;
+    QString HelpFile() const override { return m_helpFile; }
     void setHelpFile(const QString& helpFile) { m_helpFile = helpFile; }
 
     TForm* MainForm() const { return m_mainForm; }
@@ -60,7 +61,9 @@ public:
     void Minimize();
     // Brings a minimised main window back in its normal state; does nothing
     // when it is not minimised.
-    void Restore();
+    void Restore() override;
+    QMetaObject::Connection onLocaleChanged(QObject* context,
+                                            std::function<void()> handler) override;
 
     // The first installed face of a family and its substitutes, so a missing
     // face costs no fallback search in the font system.

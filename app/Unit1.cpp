@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "app/Unit1.h"
 
-#include "app/AlarmNotice.h"
 #include "app/Guarded.h"
 #include "app/ProgramIcon.h"
 #include "app/TApplication.h"
@@ -9,11 +8,8 @@
 #include "platform/ISound.h"
 #include "platform/IWindowEvents.h"
 #include "version/Versions.h"
-#include "widgets/TBevel.h"
-#include "widgets/TFileNameEdit.h"
 #include "widgets/TLabel.h"
 #include "widgets/TPageControl.h"
-#include "widgets/TPanel.h"
 #include "widgets/TRadioGroup.h"
 #include "widgets/TSpeedButton.h"
 #include "widgets/TTabSheet.h"
@@ -57,9 +53,11 @@ quint16 ToolkitKeyCode(int key)
 
 } // namespace
 
-TForm1::TForm1(const Services& services, QWidget* parent)
-    : TForm(services.windowEvents, parent), m_services(services),
-      ui(std::make_unique<Ui::TForm1>()), OpenDialog1(services.fileDialog)
+TForm1::TForm1(const Services& services, ApplicationShell& application, AlarmNotice& alarmNotice,
+               QWidget* parent)
+    : TForm(services.windowEvents, parent), m_services(services), m_application(application),
+      m_alarmNotice(alarmNotice), ui(std::make_unique<Ui::TForm1>()),
+      OpenDialog1(services.fileDialog)
 {
     setObjectName(QStringLiteral("Form1"));
     ReadTimeSettings();
@@ -116,10 +114,6 @@ void TForm1::CreateComponents()
     bold.setBold(true);
     ui->RegMessageLab->setFont(bold);
 
-    // Fusion's 14-pixel square loses its bottom edge in the 13-pixel-high
-    // boxes of the layout; Fusion still draws the smaller one. Set here, not
-    // in the form file: a style sheet keeps the font its control has when it
-    // is set, and the form builds each page apart from the window.
     // Where Qt does not scale for a large font resolution (its scaling
     // turned off), the layout is fitted to the text here, as a whole.
     const qreal scale = TextScale();
@@ -134,6 +128,10 @@ void TForm1::CreateComponents()
         setFixedSize(laidOut.width(), laidOut.height() + extra);
         ui->PageControl1->resize(pages.width(), pages.height() + extra);
     });
+    // Fusion's 14-pixel square loses its bottom edge in the 13-pixel-high
+    // boxes of the layout; Fusion still draws the smaller one. Set here, not
+    // in the form file: a style sheet keeps the font its control has when it
+    // is set, and the form builds each page apart from the window.
     const int box = qRound(13 * scale);
     for (QCheckBox* b : {ui->AlarmOn, ui->StartRunning, ui->StartMinimized, ui->UseWavFile})
         b->setStyleSheet(
@@ -186,8 +184,7 @@ void TForm1::BindEvents()
     Bind(ui->HomePage, &TSpeedButton::clicked, &TForm1::HomePageClick);
     Bind(ui->SendMail, &TSpeedButton::clicked, &TForm1::SendMailClick);
     Bind(ui->RegisterBut, &TSpeedButton::clicked, &TForm1::PayPalClick);
-    connect(Application, &TApplication::localeChanged, this,
-            [this] { Guarded([this] { ReadTimeSettings(); }); });
+    m_application.onLocaleChanged(this, [this] { Guarded([this] { ReadTimeSettings(); }); });
     // A key the minutes field refuses sounds the warning beep.
     connect(ui->SetTime, &TMaskEdit::keyRefused, this, [this] { m_services.sound.MessageBeep(); });
     // Binding the tick arms the timer; ticks are delivered by the message loop only.
@@ -208,7 +205,7 @@ void TForm1::FormCreate(QObject* Sender)
     setCaption(CurrentLongTimeText());
     if (ui->RadioGroup1->ItemIndex() == int(CountMode::Clock)) {
         ui->Label1->setCaption(CurrentClockText());
-        Application->setTitle(Caption());
+        m_application.setTitle(Caption());
     } else {
         UpdateDisplay();
     }

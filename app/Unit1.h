@@ -18,6 +18,8 @@
 
 #include <memory>
 
+class AlarmNotice;
+class ApplicationShell;
 class QTimer;
 class TMaskEdit;
 
@@ -29,7 +31,9 @@ class TForm1 : public TForm
 {
     Q_OBJECT
 public:
-    explicit TForm1(const Services& services, QWidget* parent = nullptr);
+    // The application shell and the alarm's notice outlive the window.
+    TForm1(const Services& services, ApplicationShell& application, AlarmNotice& alarmNotice,
+           QWidget* parent = nullptr);
     ~TForm1() override;
 
     void Timer1Timer(QObject* Sender);
@@ -74,6 +78,8 @@ public:
 private:
     // The program's side effects.
     const Services m_services;
+    ApplicationShell& m_application;
+    AlarmNotice& m_alarmNotice;
     // The controls of Unit1.ui.
     std::unique_ptr<Ui::TForm1> ui;
     QTimer* Timer1 = nullptr;

@@ -2,7 +2,7 @@
 // The user's commands on the timer.
 
 #include "app/AlarmNotice.h"
-#include "app/TApplication.h"
+#include "app/ApplicationShell.h"
 #include "app/TMaskEdit.h"
 #include "app/Unit1.h"
 #include "platform/FileExists.h"
@@ -22,7 +22,7 @@ void TForm1::StartClick(QObject* Sender)
 {
     Q_UNUSED(Sender);
     Timer.Start();
-    Application->alarmNotice().withdraw();
+    m_alarmNotice.withdraw();
 }
 
 void TForm1::StopClick(QObject* Sender)
@@ -57,7 +57,7 @@ void TForm1::StartNewClick(QObject* Sender)
     case StartOutcome::Result::Started:
         break;
     }
-    Application->alarmNotice().countStarted();
+    m_alarmNotice.countStarted();
     ui->Label1->setFontColor(Qt::black);
     ui->Label1->setColor(Qt::white);
     if (start.mode != mode)
@@ -85,7 +85,7 @@ void TForm1::Button1Click(QObject* Sender)
     // back as another one.
     if (TFileNameEdit::holdsLineBreak(name)) {
         m_services.messageBox.showWarning(
-            this, Application->Title(),
+            this, m_application.Title(),
             QStringLiteral("The name of this file holds a line break, which the settings file "
                            "cannot keep. Rename the file, or choose another one."));
         return;

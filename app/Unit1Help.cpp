@@ -3,7 +3,7 @@
 // built-in help window.
 #include "app/Unit1.h"
 
-#include "app/TApplication.h"
+#include "app/ApplicationShell.h"
 #include "app/Unit2.h"
 #include "platform/FileExists.h"
 #include "platform/FileSearch.h"
@@ -15,7 +15,7 @@
 bool TForm1::HH(quint16 Command, qint32 Data, bool& CallHelp)
 {
     if (Command == 0 && Data == 0)
-        m_services.helpViewer.displayTableOfContents(Application->HelpFile());
+        m_services.helpViewer.displayTableOfContents(m_application.HelpFile());
     CallHelp = false;
     return false;
 }
@@ -23,7 +23,7 @@ bool TForm1::HH(quint16 Command, qint32 Data, bool& CallHelp)
 void TForm1::ShowHelp(QObject* Sender)
 {
     Q_UNUSED(Sender);
-    const QString helpFile = Application->HelpFile();
+    const QString helpFile = m_application.HelpFile();
     if (!FileExists(helpFile) &&
         FileSearch(QFile::encodeName(ExtractFileName(helpFile)), {CurrentDirectory()}).isEmpty()) {
         HelpForm->show();

@@ -2,7 +2,7 @@
 // The tick, the display and the time-of-day texts of the main window.
 
 #include "app/AlarmNotice.h"
-#include "app/TApplication.h"
+#include "app/ApplicationShell.h"
 #include "app/Unit1.h"
 #include "platform/FileExists.h"
 #include "platform/IClock.h"
@@ -37,15 +37,14 @@ QString TForm1::CurrentClockText() const
 void TForm1::UpdateDisplay()
 {
     ui->Label1->setCaption(DisplayText(Timer.CountSeconds()));
-    Application->setTitle(ui->Label1->Caption());
+    m_application.setTitle(ui->Label1->Caption());
 }
 
 void TForm1::Timer1Timer(QObject* Sender)
 {
     Q_UNUSED(Sender);
     const CountMode mode = CountModeOfIndex(ui->RadioGroup1->ItemIndex());
-    const auto afterTick =
-        qScopeGuard([this, mode] { Application->alarmNotice().ticked(mode, Timer); });
+    const auto afterTick = qScopeGuard([this, mode] { m_alarmNotice.ticked(mode, Timer); });
     setCaption(CurrentLongTimeText());
 
     const TickOutcome tick =
@@ -55,7 +54,7 @@ void TForm1::Timer1Timer(QObject* Sender)
         return;
     case TickOutcome::Display::Clock:
         ui->Label1->setCaption(CurrentClockText());
-        Application->setTitle(Caption());
+        m_application.setTitle(Caption());
         return;
     case TickOutcome::Display::Count:
         UpdateDisplay();
@@ -66,8 +65,8 @@ void TForm1::Timer1Timer(QObject* Sender)
 
     if (tick.bringToFront) {
         // Decided on the window as the user left it, before the restore.
-        Application->alarmNotice().alarmBegins(this, ui->AlarmOn->isChecked(), mode, Timer);
-        Application->Restore();
+        m_alarmNotice.alarmBegins(this, ui->AlarmOn->isChecked(), mode, Timer);
+        m_application.Restore();
         ui->TabSheet1->Show();
     }
     ui->Label1->setFontColor(tick.inverted ? Qt::white : Qt::black);

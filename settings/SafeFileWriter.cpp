@@ -21,9 +21,9 @@
 
 namespace {
 
+using FileIo::ChunkSize;
 using FileIo::Fd;
 using FileIo::SameFile;
-constexpr qsizetype BufferSize = FileIo::ChunkSize;
 
 std::function<int(SafeFileWriter::Step)>& faultHook()
 {
@@ -76,9 +76,9 @@ public:
 
     bool append(const char* data, qsizetype size)
     {
-        if (m_buffer.size() + size > BufferSize && !flush())
+        if (m_buffer.size() + size > ChunkSize && !flush())
             return false;
-        if (size >= BufferSize)
+        if (size >= ChunkSize)
             return FileIo::WriteAll(m_fd, data, size);
         m_buffer.append(data, size);
         return true;
@@ -125,7 +125,7 @@ public:
     {
         if (m_file.get() < 0)
             return FileIo::WriteAllAt(fd, m_memory.constData() + from, m_memory.size() - from, at);
-        QByteArray chunk(BufferSize, Qt::Uninitialized);
+        QByteArray chunk(ChunkSize, Qt::Uninitialized);
         while (from < m_size) {
             const ssize_t n = FileIo::ReadAt(m_file.get(), chunk.data(),
                                              std::min<qint64>(chunk.size(), m_size - from), from);

@@ -116,9 +116,7 @@ int main(int argc, char* argv[])
     // Qt's accessibility bridge asks the session bus while the window is
     // made, and waits on the main thread: a bus that never answers would hold
     // the window back for good. Such a bus is left alone for the whole run.
-    if (ProbeSessionBus(SessionBusAddress(), std::chrono::milliseconds(500)) ==
-        SessionBusAnswer::Silent)
-        IgnoreSessionBus();
+    KeepSessionBusIfItAnswers(std::chrono::milliseconds(500));
     g_holdingMessages = true;
     g_defaultHandler = qInstallMessageHandler(startupMessageHandler);
     try {

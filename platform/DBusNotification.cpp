@@ -9,15 +9,14 @@
 #include <QStringList>
 #include <QVariantMap>
 
-#include <limits>
-
 namespace {
 
 const QString kService = QStringLiteral("org.freedesktop.Notifications");
 const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
 const QString kInterface = QStringLiteral("org.freedesktop.Notifications");
-// The bus library's "wait for ever" (DBUS_TIMEOUT_INFINITE).
-constexpr int kNoTimeout = std::numeric_limits<int>::max();
+// Long enough for a service that is slow to start, short enough that a
+// service which never answers does not hold a watcher per alarm for ever.
+constexpr int kNotifyTimeoutMs = 60'000;
 
 QDBusMessage notificationCall(const QString& method)
 {
@@ -50,7 +49,7 @@ void DBusNotification::show(const QString& summary, const QString& body)
     const quint32 generation = ++m_generation;
     m_awaitingReply = true;
     m_withdrawWhenShown = false;
-    auto* watcher = new QDBusPendingCallWatcher(bus->asyncCall(call, kNoTimeout), this);
+    auto* watcher = new QDBusPendingCallWatcher(bus->asyncCall(call, kNotifyTimeoutMs), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
             [this, generation](QDBusPendingCallWatcher* w) {
                 replied(generation, *w);
@@ -68,11 +67,16 @@ void DBusNotification::replied(quint32 generation, const QDBusPendingCall& call)
         return;
     const quint32 id = reply.value();
     listenTo(reply.reply().service());
-    if (!current || m_withdrawWhenShown) {
-        // Withdrawn, or overtaken by a newer one, while the reply was on its way.
+    if (!current) {
+        // Overtaken by a newer one while the reply was on its way; the
+        // withdrawal pending, if any, is the newer one's.
         if (id != m_id)
             close(id);
+        return;
+    }
+    if (m_withdrawWhenShown) {
         m_withdrawWhenShown = false;
+        close(id);
         return;
     }
     m_id = id;

@@ -14,10 +14,9 @@ class NotificationServerSignals;
 
 // Notifications through the freedesktop notification service on the session
 // bus. Every call is asynchronous, so a slow or missing service never holds
-// up the caller. The reply to Notify is awaited however long it takes: the
-// bubble is up once the service has it, and only its id lets the program
-// close it or hear its click (one withdrawn before its id came is closed
-// then).
+// up the caller. The reply to Notify is awaited up to a minute: the bubble is
+// up once the service has it, and only its id lets the program close it or
+// hear its click (one withdrawn before its id came is closed then).
 class DBusNotification : public QObject, public IDesktopNotification
 {
 public:

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "platform/SessionBusProbe.h"
 
-#include <QFileInfo>
-#include <QString>
+#include <QByteArray>
+#include <QtGlobal>
 
 #include <dbus/dbus.h>
 
@@ -12,7 +12,11 @@
 #include <mutex>
 #include <thread>
 
+#include <sys/stat.h>
+
 namespace {
+
+constexpr char kAddressVariable[] = "DBUS_SESSION_BUS_ADDRESS";
 
 using Clock = std::chrono::steady_clock;
 
@@ -108,16 +112,24 @@ SessionBusAnswer ask(const QByteArray& address, Clock::time_point deadline)
 
 QByteArray SessionBusAddress()
 {
-    const QByteArray address = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    const QByteArray address = qgetenv(kAddressVariable);
     if (!address.isEmpty())
         return address;
     const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
     if (runtime.isEmpty())
         return QByteArray();
-    const QString socket = QString::fromLocal8Bit(runtime) + QStringLiteral("/bus");
-    if (!QFileInfo(socket).exists() || QFileInfo(socket).isDir())
+    // The folder's bytes as they are: a name not valid in the locale's
+    // encoding is still the folder's.
+    const QByteArray socket = QByteArray(runtime).append("/bus");
+    struct stat st;
+    if (::stat(socket.constData(), &st) != 0 || S_ISDIR(st.st_mode))
         return QByteArray();
-    return "unix:path=" + socket.toLocal8Bit();
+    char* escaped = dbus_address_escape_value(socket.constData());
+    if (!escaped)
+        return QByteArray();
+    const QByteArray result = QByteArray("unix:path=").append(escaped);
+    dbus_free(escaped);
+    return result;
 }
 
 SessionBusAnswer ProbeSessionBus(const QByteArray& address, std::chrono::milliseconds limit)
@@ -150,5 +162,24 @@ void IgnoreSessionBus()
     // An address of no known kind: the bus library gives up on it at once,
     // where an empty one would send it looking elsewhere (the runtime
     // folder, an X11 autolaunch).
-    qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+    qputenv(kAddressVariable, "disabled:");
+}
+
+SessionBusAnswer KeepSessionBusIfItAnswers(std::chrono::milliseconds limit)
+{
+    const QByteArray address = SessionBusAddress();
+    const bool wasSet = qEnvironmentVariableIsSet(kAddressVariable);
+    const QByteArray previous = qgetenv(kAddressVariable);
+    // Ignored before the probe's thread starts, and given back only once it
+    // has ended: a thread still inside the bus library, which may read the
+    // environment, never sees it written.
+    IgnoreSessionBus();
+    const SessionBusAnswer answer = ProbeSessionBus(address, limit);
+    if (answer != SessionBusAnswer::Silent) {
+        if (wasSet)
+            qputenv(kAddressVariable, previous);
+        else
+            qunsetenv(kAddressVariable);
+    }
+    return answer;
 }

@@ -26,3 +26,8 @@ SessionBusAnswer ProbeSessionBus(const QByteArray& address, std::chrono::millise
 // From here on the process sees no session bus: nothing in it waits for one
 // that does not answer, and the programs it starts do not either.
 void IgnoreSessionBus();
+
+// Probes the session bus and ignores it for the run when it is silent. The
+// environment is written only while no probe runs, so the probe's thread,
+// which outlives the limit when its connect hangs, never races a write.
+SessionBusAnswer KeepSessionBusIfItAnswers(std::chrono::milliseconds limit);

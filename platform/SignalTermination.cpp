@@ -12,18 +12,28 @@
 
 namespace {
 
-// Written by the signal handler, read on the event loop.
+// Written by the signal handler, read on the event loop. Made once and never
+// closed: a handler still running on another thread while an instance ends
+// must not write into a descriptor that has meanwhile been reused.
 int g_pipe[2] = {-1, -1};
+bool g_owned = false;
 struct sigaction g_previous[std::size(SignalTermination::Signals)];
 
 extern "C" void onSignal(int signal)
 {
     const int saved = errno;
     const unsigned char number = static_cast<unsigned char>(signal);
-    // A full pipe already holds a request; nothing is lost.
-    if (::write(g_pipe[1], &number, 1) < 0) {
-    }
+    // A full pipe already holds a request, so a failed write loses nothing.
+    [[maybe_unused]] const ssize_t written = ::write(g_pipe[1], &number, 1);
     errno = saved;
+}
+
+// Drops requests left from an instance that has ended.
+void drain()
+{
+    unsigned char numbers[16];
+    while (::read(g_pipe[0], numbers, sizeof numbers) > 0) {
+    }
 }
 
 } // namespace
@@ -31,8 +41,10 @@ extern "C" void onSignal(int signal)
 SignalTermination::SignalTermination()
 {
     // One instance at a time owns the signals.
-    if (g_pipe[0] >= 0 || ::pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0)
+    if (g_owned || (g_pipe[0] < 0 && ::pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0))
         return;
+    g_owned = true;
+    drain();
     m_notifier = std::make_unique<QSocketNotifier>(g_pipe[0], QSocketNotifier::Read);
     connect(m_notifier.get(), &QSocketNotifier::activated, this, [this] { readSignals(); });
     struct sigaction action = {};
@@ -67,9 +79,7 @@ SignalTermination::~SignalTermination()
     for (size_t i = 0; i < std::size(Signals); ++i)
         ::sigaction(Signals[i], &g_previous[i], nullptr);
     m_notifier.reset();
-    ::close(g_pipe[0]);
-    ::close(g_pipe[1]);
-    g_pipe[0] = g_pipe[1] = -1;
+    g_owned = false;
 }
 
 void SignalTermination::setOnRequest(std::function<void(int signal)> handler)

@@ -14,16 +14,17 @@
 #include "platform/X11WindowEvents.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
-SystemServices::SystemServices()
+SystemServices::SystemServices() : SystemServices(ExecutablePath()) {}
+
+SystemServices::SystemServices(const QByteArray& executablePath)
     : m_sound(std::make_unique<CanberraSound>()),
-      m_notification(std::make_unique<DBusNotification>(
-          NotificationIcon(QFile::decodeName(ExecutablePath())))),
+      m_notification(std::make_unique<DBusNotification>(NotificationIcon(executablePath))),
       m_launcherEntry(std::make_unique<DBusLauncherEntry>()),
       m_announcer(std::make_unique<AccessibleAnnouncer>()),
       m_clock(std::make_unique<SystemClock>()), m_urlOpener(std::make_unique<DesktopUrlOpener>()),
@@ -34,7 +35,7 @@ SystemServices::SystemServices()
       m_termination(std::make_unique<SignalTermination>()),
       m_services{*m_sound,      *m_clock,        *m_urlOpener,    *m_helpViewer,
                  *m_fileDialog, *m_messageBox,   *m_notification, *m_launcherEntry,
-                 *m_announcer,  *m_windowEvents, *m_termination,  ExecutablePath()}
+                 *m_announcer,  *m_windowEvents, *m_termination,  executablePath}
 {}
 
 SystemServices::~SystemServices() = default;
@@ -54,15 +55,39 @@ QByteArray SystemServices::ExecutablePath()
     return QFile::encodeName(canonical.isEmpty() ? qtPath : canonical);
 }
 
-QString SystemServices::InstalledIconPath(const QString& executablePath)
+QByteArray SystemServices::InstalledIconPath(const QByteArray& executablePath)
 {
-    return QDir::cleanPath(QFileInfo(executablePath)
-                               .absoluteDir()
-                               .absoluteFilePath(QStringLiteral(VORNIC_ICON_FROM_PROGRAM)));
+    // Byte for byte: the folder's name need not be valid in the locale's
+    // encoding.
+    QByteArrayList parts;
+    const QByteArrayList program = executablePath.split('/');
+    for (qsizetype i = 0; i + 1 < program.size(); ++i) {
+        if (i == 0 || !program[i].isEmpty())
+            parts << program[i];
+    }
+    for (const QByteArray& part : QByteArray(VORNIC_ICON_FROM_PROGRAM).split('/')) {
+        if (part.isEmpty() || part == ".")
+            continue;
+        const bool atRoot = parts.size() == 1 && parts.first().isEmpty();
+        if (part != "..")
+            parts << part;
+        else if (!parts.isEmpty() && parts.last() != ".." && !atRoot)
+            parts.removeLast();
+        else if (!atRoot)
+            parts << part;
+    }
+    return parts.join('/');
 }
 
-QString SystemServices::NotificationIcon(const QString& executablePath)
+QString SystemServices::NotificationIcon(const QByteArray& executablePath)
 {
-    const QFileInfo icon(InstalledIconPath(executablePath));
-    return icon.isFile() ? icon.absoluteFilePath() : QStringLiteral("vornic");
+    const QByteArray icon = InstalledIconPath(executablePath);
+    struct stat st;
+    if (::stat(icon.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return QStringLiteral("vornic");
+    const QString text = QFile::decodeName(icon);
+    if (QFile::encodeName(text) == icon)
+        return text;
+    // Bytes the locale's encoding cannot carry: a file URI keeps them.
+    return QStringLiteral("file://") + QString::fromLatin1(icon.toPercentEncoding("/"));
 }

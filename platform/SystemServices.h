@@ -36,12 +36,15 @@ public:
     static QByteArray ExecutablePath();
 
     // Where the installed program's icon stands, seen from the executable.
-    static QString InstalledIconPath(const QString& executablePath);
+    static QByteArray InstalledIconPath(const QByteArray& executablePath);
     // What the notification names as its icon: the installed icon's path
-    // when the file is there, else the icon theme's name of it.
-    static QString NotificationIcon(const QString& executablePath);
+    // when the file is there (as a file URI where the path's bytes are not
+    // valid in the locale's encoding), else the icon theme's name of it.
+    static QString NotificationIcon(const QByteArray& executablePath);
 
 private:
+    explicit SystemServices(const QByteArray& executablePath);
+
     // Ended in reverse: the accessibility and bus services first, the sound last.
     std::unique_ptr<CanberraSound> m_sound;
     std::unique_ptr<DBusNotification> m_notification;

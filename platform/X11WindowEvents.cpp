@@ -233,11 +233,19 @@ bool X11WindowEvents::nativeEventFilter(const QByteArray& eventType, void* messa
         }
         break;
     }
-    case XCB_REPARENT_NOTIFY:
+    case XCB_REPARENT_NOTIFY: {
+        const auto* e = reinterpret_cast<const xcb_reparent_notify_event_t*>(event);
+        if (e->window == m_window && e->event == m_window) {
+            followFrame(e->parent);
+            // A new frame comes with new frame extents.
+            if (!synthetic && listen(true))
+                recheck(m_frameExtents);
+        }
+        break;
+    }
     case XCB_CONFIGURE_NOTIFY: {
         const auto* e = reinterpret_cast<const xcb_configure_notify_event_t*>(event);
-        if ((event->response_type & 0x7f) == XCB_CONFIGURE_NOTIFY && m_frame &&
-            e->window == m_frame && e->event == m_frame) {
+        if (m_frame && e->window == m_frame && e->event == m_frame) {
             // Restacking and resizing the frame tell nothing of a move.
             if (e->x != m_frameX || e->y != m_frameY) {
                 m_frameX = e->x;
@@ -246,11 +254,6 @@ bool X11WindowEvents::nativeEventFilter(const QByteArray& eventType, void* messa
                     m_frameMoved();
             }
             break;
-        }
-        if ((event->response_type & 0x7f) == XCB_REPARENT_NOTIFY) {
-            const auto* r = reinterpret_cast<const xcb_reparent_notify_event_t*>(event);
-            if (r->window == m_window && r->event == m_window)
-                followFrame(r->parent);
         }
         // The window manager's own moves of the window inside its frame (not
         // the notices of a moved frame, which it sends itself) come with new

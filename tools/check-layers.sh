@@ -28,7 +28,7 @@ found=$(
                     echo "$where: $dir/ includes $target/, a layer above it"
                 fi
                 case $hit in
-                *'<xcb/'*) [ "$dir" = platform ] || echo "$where: X server calls belong in platform/" ;;
+                *'<xcb/'* | *'<X11/'*) [ "$dir" = platform ] || echo "$where: X server calls belong in platform/" ;;
                 esac
             done
     done

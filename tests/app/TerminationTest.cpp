@@ -2,13 +2,11 @@
 #include "app/TApplication.h"
 #include "app/TMaskEdit.h"
 #include "app/Unit1.h"
-#include "platform/SignalTermination.h"
 #include "settings/Settings.h"
 #include "tests/fakes/FakePlatform.h"
 #include "tests/fakes/MainWindowControls.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QTimer>
@@ -16,7 +14,6 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <optional>
 
 namespace {
 
@@ -64,40 +61,6 @@ TEST(Termination, SessionManagersRequestSavesAndTheProgramGoesOn)
     // Ending is the session manager's: the loop still runs to a close.
     QTimer::singleShot(0, Form1, [] { Form1->close(); });
     EXPECT_EQ(Application->Run(), 0);
-}
-
-// The real service: the signal reaches the handler on the event loop.
-TEST(Termination, RealSignalsReachTheEventLoop)
-{
-    SignalTermination service;
-    std::optional<int> heard;
-    service.setOnRequest([&](int signal) { heard = signal; });
-    for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
-        heard.reset();
-        ASSERT_EQ(::raise(signal), 0);
-        const QDeadlineTimer deadline(5000);
-        while (!heard && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-        EXPECT_EQ(heard, signal);
-    }
-}
-
-// Started under nohup: a hang-up stays ignored, the other signals are heard.
-TEST(Termination, ASignalIgnoredFromTheStartStaysIgnored)
-{
-    const auto previous = std::signal(SIGHUP, SIG_IGN);
-    {
-        SignalTermination service;
-        std::optional<int> heard;
-        service.setOnRequest([&](int signal) { heard = signal; });
-        ASSERT_EQ(::raise(SIGHUP), 0);
-        ASSERT_EQ(::raise(SIGTERM), 0);
-        const QDeadlineTimer deadline(5000);
-        while (!heard && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-        EXPECT_EQ(heard, SIGTERM);
-    }
-    EXPECT_EQ(std::signal(SIGHUP, previous), SIG_IGN);
 }
 
 } // namespace

@@ -10,14 +10,15 @@
 #include <functional>
 #include <utility>
 
-// Records each window handed over for quiet keeping.
+// Records each window handed over for quiet keeping, and counts the flushes
+// and title writes it is told of.
 class FakeWindowEvents : public IWindowEvents
 {
 public:
     void quietTopLevel(QWindow* window) override { windows << window; }
     bool pointerButtonDown(const QWidget*) override { return false; }
-    void flush() override {}
-    void titleWritten() override {}
+    void flush() override { ++flushes; }
+    void titleWritten() override { ++titleWrites; }
     void watchFrame(std::function<void()> movedHandler,
                     std::function<void(bool)> grabbedHandler) override
     {
@@ -25,6 +26,8 @@ public:
         grabbed = std::move(grabbedHandler);
     }
     QList<QPointer<QWindow>> windows;
+    int flushes = 0;
+    int titleWrites = 0;
     // What the program asked to hear; a test calls them as the window
     // manager would.
     std::function<void()> moved;

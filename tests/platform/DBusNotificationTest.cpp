@@ -17,6 +17,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 
 namespace {
@@ -203,6 +205,23 @@ TEST_F(DBusNotificationTest, ANewNotificationOvertakingTheFirstClosesTheFirst)
     EXPECT_TRUE(waitClosed({7, 8}));
 }
 
+// Each withdrawal belongs to its own notification: the late reply to the
+// first must not cancel the second's.
+TEST_F(DBusNotificationTest, EachNotificationWithdrawnBeforeItsIdCameIsClosed)
+{
+    server->holdReplies = true;
+    notification->show(QStringLiteral("Vornic"), QStringLiteral("one"));
+    notification->withdraw();
+    notification->show(QStringLiteral("Vornic"), QStringLiteral("two"));
+    notification->withdraw();
+    ASSERT_TRUE(waitNotified(2));
+    server->release(); // 7 for "one", 8 for "two"
+    EXPECT_TRUE(waitClosed({7, 8}));
+    notification->withdraw();
+    drain(*serverBus);
+    EXPECT_EQ(server->closed, (QList<uint>{7, 8}));
+}
+
 TEST_F(DBusNotificationTest, OnlyTheServersClickOnTheShownNotificationActivates)
 {
     notification->show(QStringLiteral("Vornic"), QStringLiteral("Time is up"));
@@ -248,8 +267,9 @@ TEST_F(DBusNotificationTest, TheIconGivenIsTheIconSent)
 TEST(NotificationIcon, TheInstalledFileWhenThereElseTheThemesName)
 {
     QTemporaryDir prefix;
-    const QString program = prefix.filePath(QStringLiteral("opt/vornic/vornic"));
-    const QString icon = SystemServices::InstalledIconPath(program);
+    const QByteArray program =
+        QFile::encodeName(prefix.filePath(QStringLiteral("opt/vornic/vornic")));
+    const QString icon = QFile::decodeName(SystemServices::InstalledIconPath(program));
     EXPECT_TRUE(icon.startsWith(prefix.path() + QLatin1Char('/'))) << qPrintable(icon);
     EXPECT_TRUE(icon.endsWith(QStringLiteral("/icons/hicolor/128x128/apps/vornic.png")))
         << qPrintable(icon);
@@ -262,6 +282,22 @@ TEST(NotificationIcon, TheInstalledFileWhenThereElseTheThemesName)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
     EXPECT_EQ(SystemServices::NotificationIcon(program), icon);
+}
+
+// A folder whose name is not valid in the locale's encoding (Latin-1 under
+// UTF-8): the icon is named by a file URI that keeps its bytes.
+TEST(NotificationIcon, AFolderNameOfOtherBytesKeepsThemInAFileUri)
+{
+    QTemporaryDir prefix;
+    const QByteArray program = QFile::encodeName(prefix.path()) + "/caf\xe9/opt/vornic/vornic";
+    const QByteArray icon = SystemServices::InstalledIconPath(program);
+    ASSERT_TRUE(icon.contains("/caf\xe9/")) << icon.constData();
+    const std::filesystem::path iconPath(icon.toStdString());
+    std::filesystem::create_directories(iconPath.parent_path());
+    std::ofstream(iconPath).put('\n');
+    const QString named = SystemServices::NotificationIcon(program);
+    ASSERT_TRUE(named.startsWith(QStringLiteral("file:///"))) << qPrintable(named);
+    EXPECT_EQ(QByteArray::fromPercentEncoding(named.mid(7).toLatin1()), icon);
 }
 
 } // namespace

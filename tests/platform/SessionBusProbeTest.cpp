@@ -115,4 +115,30 @@ TEST(SessionBusProbe, AddressIsTheEnvironmentsElseTheRuntimeFoldersSocket)
     EXPECT_EQ(ProbeSessionBus(SessionBusAddress(), 2s), SessionBusAnswer::None);
 }
 
+// Only a silent bus is ignored; otherwise the environment is as it was,
+// a variable that was not there included.
+TEST(SessionBusProbe, OnlyASilentBusIsIgnoredAndTheEnvironmentIsOtherwiseKept)
+{
+    const EnvironmentVariable address("DBUS_SESSION_BUS_ADDRESS");
+    const EnvironmentVariable runtime("XDG_RUNTIME_DIR");
+    QTemporaryDir dir;
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(dir.path()));
+
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    EXPECT_EQ(KeepSessionBusIfItAnswers(2s), SessionBusAnswer::None);
+    EXPECT_FALSE(qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS"));
+
+    const QByteArray missing =
+        "unix:path=" + QFile::encodeName(dir.filePath(QStringLiteral("none")));
+    qputenv("DBUS_SESSION_BUS_ADDRESS", missing);
+    EXPECT_EQ(KeepSessionBusIfItAnswers(2s), SessionBusAnswer::None);
+    EXPECT_EQ(qgetenv("DBUS_SESSION_BUS_ADDRESS"), missing);
+
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    SilentSocket bus(QFile::encodeName(dir.filePath(QStringLiteral("bus"))));
+    ASSERT_TRUE(bus.listening());
+    EXPECT_EQ(KeepSessionBusIfItAnswers(200ms), SessionBusAnswer::Silent);
+    EXPECT_EQ(qgetenv("DBUS_SESSION_BUS_ADDRESS"), QByteArray("disabled:"));
+}
+
 } // namespace

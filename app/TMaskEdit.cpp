@@ -16,7 +16,7 @@
 
 TMaskEdit::TMaskEdit(QWidget* parent) : QLineEdit(parent)
 {
-    ReadAsOneLine(staticMetaObject);
+    InstallAccessibleRoles();
     // Text may only come in through the model.
     setAcceptDrops(false);
     setAttribute(Qt::WA_InputMethodEnabled, false);

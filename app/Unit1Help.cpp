@@ -24,8 +24,10 @@ void TForm1::ShowHelp(QObject* Sender)
 {
     Q_UNUSED(Sender);
     const QString helpFile = m_application.HelpFile();
-    if (!FileExists(helpFile) &&
-        FileSearch(QFile::encodeName(ExtractFileName(helpFile)), {CurrentDirectory()}).isEmpty()) {
+    // The file as named, else its file name in the working folder; a bare
+    // name is both and is looked at once.
+    const QString bare = ExtractFileName(helpFile);
+    if (!FileExists(helpFile) && (bare == helpFile || !FileExists(QFile::encodeName(bare)))) {
         HelpForm->show();
         HelpForm->raise();
         HelpForm->activateWindow();

@@ -8,23 +8,6 @@
 
 #include <unistd.h>
 
-QString FileSearch(const QString& name, const QStringList& dirs)
-{
-    if (FileExists(name))
-        return name;
-    for (const QString& dir : dirs) {
-        if (dir.isEmpty())
-            continue;
-        QString candidate = dir;
-        if (!candidate.endsWith(QLatin1Char('/')))
-            candidate += QLatin1Char('/');
-        candidate += name;
-        if (FileExists(candidate))
-            return candidate;
-    }
-    return QString();
-}
-
 QByteArray FileSearch(const QByteArray& name, const QList<QByteArray>& dirs)
 {
     if (FileExists(name))

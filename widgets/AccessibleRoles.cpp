@@ -6,12 +6,11 @@
 #include <QLatin1StringView>
 #include <QLineEdit>
 #include <QMetaObject>
-#include <QSet>
 #include <QWidget>
 
 namespace {
 
-// Our one-line fields as a screen reader reads them. With Qt's own
+// One-line fields as a screen reader reads them. With Qt's own
 // interface Orca reads a field without its last character ("  3" for
 // "  30"). The fields keep their own caret and selection (the
 // minutes field has a model behind it), so a reader only reads here; moving
@@ -85,20 +84,16 @@ public:
     QString textBeforeOffset(int offset, QAccessible::TextBoundaryType boundaryType,
                              int* startOffset, int* endOffset) const override
     {
-        if (!isWholeLine(boundaryType))
-            return QAccessibleTextInterface::textBeforeOffset(offset, boundaryType, startOffset,
-                                                              endOffset);
-        *startOffset = *endOffset = -1;
-        return QString();
+        return isWholeLine(boundaryType) ? noLineBeside(startOffset, endOffset)
+                                         : QAccessibleTextInterface::textBeforeOffset(
+                                               offset, boundaryType, startOffset, endOffset);
     }
     QString textAfterOffset(int offset, QAccessible::TextBoundaryType boundaryType,
                             int* startOffset, int* endOffset) const override
     {
-        if (!isWholeLine(boundaryType))
-            return QAccessibleTextInterface::textAfterOffset(offset, boundaryType, startOffset,
-                                                             endOffset);
-        *startOffset = *endOffset = -1;
-        return QString();
+        return isWholeLine(boundaryType) ? noLineBeside(startOffset, endOffset)
+                                         : QAccessibleTextInterface::textAfterOffset(
+                                               offset, boundaryType, startOffset, endOffset);
     }
     int characterCount() const override { return int(shown().size()); }
 
@@ -132,6 +127,12 @@ public:
     }
 
 private:
+    // The field's one line has no line before or after it.
+    static QString noLineBeside(int* startOffset, int* endOffset)
+    {
+        *startOffset = *endOffset = -1;
+        return QString();
+    }
     static bool isWholeLine(QAccessible::TextBoundaryType type)
     {
         return type == QAccessible::LineBoundary || type == QAccessible::ParagraphBoundary ||
@@ -141,12 +142,6 @@ private:
     // What the field shows, blanks included: offsets count in it.
     QString shown() const { return edit()->QLineEdit::text(); }
 };
-
-QSet<QString>& oneLineClasses()
-{
-    static QSet<QString> names;
-    return names;
-}
 
 // Qt asks for each class of an object's hierarchy, the most derived first.
 QAccessibleInterface* accessibleRole(const QString& className, QObject* object)
@@ -161,8 +156,10 @@ QAccessibleInterface* accessibleRole(const QString& className, QObject* object)
         return new QAccessibleWidget(widget, QAccessible::Separator);
     if (className == QLatin1StringView("TForm"))
         return new QAccessibleWidget(widget, QAccessible::Window);
-    if (oneLineClasses().contains(className)) {
-        if (auto* edit = qobject_cast<QLineEdit*>(widget))
+    // A hidden text is Qt's to read: it knows what may be said of it.
+    if (className == QLatin1StringView("QLineEdit")) {
+        auto* edit = qobject_cast<QLineEdit*>(widget);
+        if (edit && edit->echoMode() == QLineEdit::Normal)
             return new OneLineTextAccessible(edit);
     }
     return nullptr;
@@ -177,10 +174,4 @@ void InstallAccessibleRoles()
         return true;
     }();
     Q_UNUSED(installed);
-}
-
-void ReadAsOneLine(const QMetaObject& fieldClass)
-{
-    InstallAccessibleRoles();
-    oneLineClasses().insert(QString::fromLatin1(fieldClass.className()));
 }

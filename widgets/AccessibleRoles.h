@@ -5,11 +5,6 @@
 // reports every QFrame as a "frame", which AT-SPI readers take for a window
 // (and drop the focus events of controls inside one that is not active), and
 // a plain top-level widget as a "filler". A panel only groups its controls, a
-// bevel is lines; a form is a window. Installed once, before the first widget is made.
+// bevel is lines; a form is a window; a line edit is read as one whole line
+// (see the .cpp). Installed once, before the first widget is made.
 void InstallAccessibleRoles();
-
-class QMetaObject;
-
-// Line edits of the given class are read as one whole line (see the .cpp);
-// a field class names itself once, before its first field is made.
-void ReadAsOneLine(const QMetaObject& fieldClass);

@@ -40,7 +40,7 @@ public:
 
 TFileNameEdit::TFileNameEdit(QWidget* parent) : QLineEdit(parent)
 {
-    ReadAsOneLine(staticMetaObject);
+    InstallAccessibleRoles();
     setValidator(new WithoutLineBreaks(this));
     new CaretRest(this);
 }

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/TMaskEdit.h"
 #include "app/Unit1.h"
-#include "tests/fakes/MainWindowControls.h"
+#include "tests/app/MainWindowControls.h"
 #include "tests/fakes/ProgramTest.h"
 #include "widgets/TFileNameEdit.h"
 #include "widgets/TLabel.h"

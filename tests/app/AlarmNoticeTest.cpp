@@ -3,7 +3,7 @@
 #include "app/TApplication.h"
 #include "app/TMaskEdit.h"
 #include "app/Unit1.h"
-#include "tests/fakes/MainWindowControls.h"
+#include "tests/app/MainWindowControls.h"
 #include "tests/fakes/ProgramTest.h"
 #include "tests/fakes/TimerStates.h"
 #include "widgets/TLabel.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/Unit1.h"
+#include "tests/app/MainWindowControls.h"
 #include "tests/fakes/FakePlatform.h"
-#include "tests/fakes/MainWindowControls.h"
 #include "widgets/TFileNameEdit.h"
 #include "widgets/TLabel.h"
 #include "widgets/TPageControl.h"

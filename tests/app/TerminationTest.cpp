@@ -3,8 +3,8 @@
 #include "app/TMaskEdit.h"
 #include "app/Unit1.h"
 #include "settings/Settings.h"
+#include "tests/app/MainWindowControls.h"
 #include "tests/fakes/FakePlatform.h"
-#include "tests/fakes/MainWindowControls.h"
 
 #include <QCoreApplication>
 #include <QDir>

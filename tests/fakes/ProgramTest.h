@@ -2,8 +2,8 @@
 #pragma once
 
 #include "app/Unit1.h"
+#include "tests/app/MainWindowControls.h"
 #include "tests/fakes/FakePlatform.h"
-#include "tests/fakes/MainWindowControls.h"
 
 #include <QTimer>
 

@@ -3,8 +3,8 @@
 #include "app/Unit1.h"
 #include "app/Unit2.h"
 #include "tests/WorkingDirectory.h"
+#include "tests/app/MainWindowControls.h"
 #include "tests/fakes/FakePlatform.h"
-#include "tests/fakes/MainWindowControls.h"
 #include "widgets/TPageControl.h"
 #include "widgets/TSpeedButton.h"
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "app/Unit1.h"
 #include "app/Unit2.h"
+#include "tests/app/MainWindowControls.h"
 #include "tests/fakes/FakePlatform.h"
-#include "tests/fakes/MainWindowControls.h"
 #include "widgets/TLabel.h"
 #include "widgets/TPageControl.h"
 #include "widgets/TSpeedButton.h"

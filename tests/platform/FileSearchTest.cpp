@@ -83,13 +83,13 @@ TEST_F(FileSearchTest, FindsTheFirstEntryHoldingTheFile)
         {"y.chm", {"{T}/a", "{T}/b", "{T}/c", "{T}/d", "{T}/e;f"}, ""},
     };
     for (const SearchCase& c : cases) {
-        QStringList dirs;
+        QList<QByteArray> dirs;
         std::string shown;
         for (const char* dir : c.dirs) {
-            dirs << expand(dir);
+            dirs << QFile::encodeName(expand(dir));
             shown += std::string(shown.empty() ? "" : ", ") + "\"" + dir + "\"";
         }
-        EXPECT_EQ(FileSearch(QString::fromUtf8(c.name), dirs), expand(c.expected))
+        EXPECT_EQ(FileSearch(QByteArray(c.name), dirs), QFile::encodeName(expand(c.expected)))
             << "name \"" << c.name << "\" in {" << shown << "}";
     }
 }

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "app/TMaskEdit.h"
 #include "app/Unit1.h"
+#include "tests/app/MainWindowControls.h"
 #include "tests/fakes/FakePlatform.h"
-#include "tests/fakes/MainWindowControls.h"
 #include "widgets/TRadioGroup.h"
 
 #include <QCheckBox>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "tests/fakes/MainWindowControls.h"
+#include "tests/app/MainWindowControls.h"
 
 #include "app/Unit1.h"
 

@@ -12,18 +12,27 @@ namespace {
 TEST(Application, TitleIsTheTaskbarTextAndTheTitleOnlyWhileMinimised)
 {
     FakeProgram program;
+    const FakeWindowEvents& events = program.platform.windowEvents;
     Form1->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Form1));
+    const int flushes = events.flushes;
+    const int titleWrites = events.titleWrites;
     Application->setTitle(QStringLiteral("12:34"));
     EXPECT_EQ(Form1->windowIconText(), QStringLiteral("12:34"));
     EXPECT_EQ(Form1->windowTitle(), Form1->Caption());
+    // A new icon name alone goes out only with a flush.
+    EXPECT_EQ(events.flushes, flushes + 1);
+    EXPECT_EQ(events.titleWrites, titleWrites);
 
     Form1->showMinimized();
     EXPECT_EQ(Form1->windowTitle(), QStringLiteral("12:34"));
+    const int minimisedWrites = events.titleWrites;
     Application->setTitle(QStringLiteral("12:33"));
     EXPECT_EQ(Form1->windowTitle(), QStringLiteral("12:33"));
+    EXPECT_EQ(events.titleWrites, minimisedWrites + 1);
     Form1->setCaption(QStringLiteral("1:00:00 pm"));
     EXPECT_EQ(Form1->windowTitle(), QStringLiteral("12:33"));
+    EXPECT_EQ(events.titleWrites, minimisedWrites + 1) << "the title did not change";
 
     Application->Restore();
     EXPECT_EQ(Form1->windowTitle(), QStringLiteral("1:00:00 pm"));

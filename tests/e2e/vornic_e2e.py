@@ -44,9 +44,6 @@ CLIENT_W, CLIENT_H = 230, 144
 PAGE_X, PAGE_Y = 2, 23
 LABEL1 = (7, 7, 209, 72)
 CLOSE_BUT = (156, 91, 61, 20)
-# Centre of the "   Set" tab, in window coordinates.
-SET_TAB = (78, 11)
-TIMER_TAB = (30, 11)
 
 DEFAULT_INI = (b"[SETTINGS]\r\nWINDOW TOP=280\r\nWINDOW LEFT=367\r\nSTART RUNNING=YES\r\n"
                b"START MINIMIZED=NO\r\nCOUNT DOWN=YES\r\nCLOCK MODE=NO\r\nSTART TIME=30\r\n"
@@ -90,6 +87,80 @@ for app in pyatspi.Registry.getDesktop(0):
         print(json.dumps(walk(app, 0)))
         break
 """
+
+# Prints every object of one process's accessibility tree as a JSON list, in
+# tree order: role, name, states and, for what takes a place on the screen,
+# its extents there (x, y, width, height).
+ATSPI_OBJECTS = r"""
+import json, sys
+import pyatspi
+
+def walk(acc, depth, out):
+    node = {"role": acc.getRoleName(), "name": acc.name or "",
+            "states": sorted(pyatspi.stateToString(s) for s in acc.getState().getStates())}
+    try:
+        e = acc.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        node["extents"] = [e.x, e.y, e.width, e.height]
+    except NotImplementedError:
+        pass
+    out.append(node)
+    if depth < 40:
+        for i in range(acc.childCount):
+            child = acc.getChildAtIndex(i)
+            if child is not None:
+                walk(child, depth + 1, out)
+
+pid = int(sys.argv[1])
+for app in pyatspi.Registry.getDesktop(0):
+    if app is not None and app.get_process_id() == pid:
+        out = []
+        walk(app, 0, out)
+        print(json.dumps(out))
+        break
+"""
+# The pages' names, as their tabs and the pages themselves are named.
+PAGES = ("Timer", "Set", "Alarm", "About")
+
+SOURCES = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+
+
+@functools.lru_cache(maxsize=None)
+def quiet_time(source, name):
+    """One of the program's own quiet times, in seconds, as its source sets it."""
+    with open(os.path.join(SOURCES, source)) as f:
+        m = re.search(r"\b" + name + r"\s*=\s*(\d+)\s*;", f.read())
+    if not m:
+        raise AssertionError(f"no {name} in {source}")
+    return int(m.group(1)) / 1000
+
+
+# Some steps must meet the window in the quiet state the program's own timers
+# come back to, and nothing outside the program shows when they have: the
+# window's event masks (xwininfo -events) read the same throughout, as the
+# window manager asks for the events the program stops taking. So those steps
+# wait the program's times out, read from its sources, with a margin for a
+# busy machine.
+MARGIN = 0.5
+
+
+def settled():
+    """After a show, a minimise, a restore or a move, the program takes
+    property changes of its window for this long."""
+    return quiet_time("platform/X11WindowEvents.h", "SettleMs") + MARGIN
+
+
+def placed():
+    """The moves in this first while after the window appears (or comes
+    back) are the window manager's placing, not the user's."""
+    return quiet_time("widgets/TForm.cpp", "ProgramMoveSettleMs") + MARGIN
+
+
+def at_rest():
+    """Longer than a user's move takes to come to rest, to be snapped and for
+    that move to settle."""
+    return max(quiet_time("platform/X11WindowEvents.h", "SettleMs"),
+               quiet_time("widgets/TForm.cpp", "UserMoveRestMs") +
+               quiet_time("widgets/TForm.cpp", "ProgramMoveSettleMs")) + MARGIN
 
 
 def run(args, timeout=10.0, env=None, check=False):
@@ -410,13 +481,104 @@ class ProgramCase(unittest.TestCase):
 
 
 class OnDisplay(ProgramCase):
-    """The program on a private X display with a window manager."""
+    """The program on a private X display with a window manager; with
+    ACCESSIBLE, also on a private session bus whose accessibility bus keeps
+    its socket in the test's folder, so that the case finds the controls and
+    the pages as a screen reader does, by their accessible names."""
+
+    ACCESSIBLE = False
+    # The program's accessibility on from its start, as a reader running
+    # before it would turn it on.
+    ALWAYS_ON = True
 
     def setUp(self):
         super().setUp()
         self.x = XSession(self.workdir)
         self.addCleanup(self.x.stop)
         self.x.start()
+        self.bus_address = None
+        if self.ACCESSIBLE:
+            if shutil.which("dbus-daemon") is None:
+                self.fail("dbus-daemon is missing: run tools/install-deps.sh")
+            self.runtime = os.path.join(self.workdir, "runtime")
+            os.makedirs(self.runtime, mode=0o700, exist_ok=True)
+            self.bus_address, bus_pid = start_session_bus(self.bus_env())
+            self.addCleanup(stop_session_bus, bus_pid)
+
+    def bus_env(self):
+        """What the bus, the program and the reader share: the display, the
+        runtime folder and (once it runs) the session bus."""
+        env = self.x.env()
+        env.pop("AT_SPI_BUS_ADDRESS", None)
+        env["XDG_RUNTIME_DIR"] = self.runtime
+        if self.bus_address:
+            env["DBUS_SESSION_BUS_ADDRESS"] = self.bus_address
+        return env
+
+    # -- the program's controls and pages, by their accessible names ---------
+
+    def atspi_objects(self):
+        """Every object of the program's accessibility tree, in tree order, as
+        {role, name, states, extents}; empty while the program is not on the
+        accessibility bus yet."""
+        if not self.ACCESSIBLE:
+            raise AssertionError(f"{type(self).__name__} is not ACCESSIBLE")
+        res = run([SYSTEM_PYTHON, "-c", ATSPI_OBJECTS, str(self.proc.pid)], timeout=20,
+                  env=self.bus_env())
+        if b"No module named 'pyatspi'" in res.stderr:
+            self.fail(f"{SYSTEM_PYTHON} has no pyatspi: run tools/install-deps.sh")
+        if res.returncode != 0 or not res.stdout.strip():
+            return []
+        try:
+            return json.loads(res.stdout)
+        except ValueError:
+            return []
+
+    def control(self, name, role):
+        """The showing object of that name and role (a hidden page's controls
+        are in the tree too), or None."""
+        for obj in self.atspi_objects():
+            if obj["name"] == name and obj["role"] == role and "showing" in obj["states"]:
+                return obj
+        return None
+
+    def wait_control(self, name, role, what=None, ready=lambda obj: True, timeout=15.0):
+        """Waits until the control shows and `ready(control)` holds; returns it."""
+        last = [None]
+
+        def probe():
+            last[0] = self.control(name, role)
+            return last[0] if last[0] is not None and ready(last[0]) else None
+
+        return self.wait_for(what or f"the {role} {name!r}", probe, timeout=timeout,
+                             interval=0.05, state=lambda: last[0])
+
+    def press(self, name, role="push button"):
+        """Clicks the middle of a showing control, as a user does."""
+        x, y, w, h = self.wait_control(name, role)["extents"]
+        self.x.tool("xdotool", "mousemove", str(x + w // 2), str(y + h // 2), "click", "1")
+
+    def page(self):
+        """The name of the page that shows."""
+        for obj in self.atspi_objects():
+            if obj["name"] in PAGES and obj["role"] == "filler" and "showing" in obj["states"]:
+                return obj["name"]
+        return None
+
+    def wait_page(self, name):
+        return self.wait_for(f"the {name} page", lambda: self.page() == name, interval=0.05,
+                             state=self.page)
+
+    def focused(self):
+        """(role, name) of the showing object that has the keyboard focus."""
+        for obj in self.atspi_objects():
+            if "focused" in obj["states"] and "showing" in obj["states"]:
+                return obj["role"], obj["name"]
+        return None
+
+    def wait_focus(self, name, role, what):
+        return self.wait_for(what, lambda: self.focused() == (role, name), interval=0.05,
+                             state=self.focused)
 
     # -- running the program ------------------------------------------------
 
@@ -426,6 +588,10 @@ class OnDisplay(ProgramCase):
                 f.write(ini)
         log = open(os.path.join(self.workdir, "vornic.log"), "wb")
         self.addCleanup(log.close)
+        if self.ACCESSIBLE:
+            env = {"DBUS_SESSION_BUS_ADDRESS": self.bus_address,
+                   **({"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"} if self.ALWAYS_ON else {}),
+                   **(env or {})}
         self.proc = subprocess.Popen([self.exe], cwd=self.workdir,
                                      env={**self.program_env(self.x.display), **(env or {})},
                                      stdin=subprocess.DEVNULL, stdout=log, stderr=log,
@@ -457,6 +623,9 @@ class OnDisplay(ProgramCase):
             time.sleep(interval)
 
     def close_via_button(self, win):
+        if self.ACCESSIBLE:
+            self.press("Close")
+            return
         x, y, w, h = CLOSE_BUT
         self.x.click(win, PAGE_X + x + w // 2, PAGE_Y + y + h // 2)
 
@@ -692,52 +861,28 @@ class StartOptions(OnDisplay):
 class KeyboardOnly(OnDisplay):
     """The window used with the keyboard alone."""
 
-    START_BUT = (7, 91, 60, 20)
-
-    def button_pixels(self, img, rect):
-        x, y, w, h = rect
-        return [img.pixel(PAGE_X + x + i, PAGE_Y + y + j) for j in range(h) for i in range(w)]
-
-    def focus_pixels(self, img):
-        """Where focus frames show: the tabs and the Timer page's buttons, not
-        the display, which changes every second."""
-        if img is None or img.width < CLIENT_W or img.height < CLIENT_H:
-            return None
-        tabs = [img.pixel(x, y) for y in range(PAGE_Y) for x in range(CLIENT_W)]
-        return tabs + self.button_pixels(img, (0, CLOSE_BUT[1] - 2, CLIENT_W - 2 * PAGE_X,
-                                               CLOSE_BUT[3] + 4))
-
-    def wait_focus_shown(self, win, rect, unfocused, what):
-        """A button shows the focus by its frame, which it lacks in `unfocused`."""
-        self.wait_for(what, lambda: (lambda img: img is not None and img.width >= CLIENT_W and
-                                     self.button_pixels(img, rect) != unfocused)(
-                                         self.x.grab(win)))
+    ACCESSIBLE = True
 
     @keep_evidence
     def test_space_after_a_start_from_the_set_page_presses_start(self):
         win = self.start_program()
         self.wait_for("the window shown", lambda: self.x.wm_state(win) == "Normal")
-        first = self.wait_for("the display", lambda: (lambda img: img if display_colours(img) ==
-                                                      "normal" else None)(self.x.grab(win)))
-        # Qt draws no focus frame before the first key moves the focus.
-        plain_close = self.button_pixels(first, CLOSE_BUT)
-        plain_start = self.button_pixels(first, self.START_BUT)
+        self.wait_page("Timer")
 
-        # Tab until Close has the focus; each Tab moves a focus frame.
-        img = first
+        # Tab until Close has the focus; each Tab moves it on.
+        focus = self.wait_for("a control with the focus", self.focused)
         for tabs in range(1, 6):
-            before = self.focus_pixels(img)
+            before = focus
             self.x.keys("Tab")
-            img = self.wait_for(f"the focus to move on Tab {tabs}", lambda: (
-                lambda i: i if self.focus_pixels(i) not in (None, before) else None)(
-                    self.x.grab(win)))
-            if self.button_pixels(img, CLOSE_BUT) != plain_close:
+            focus = self.wait_for(f"the focus to move on Tab {tabs}", lambda: (
+                lambda f: f if f not in (None, before) else None)(self.focused()))
+            if focus == ("push button", "Close"):
                 break
         else:
-            self.fail("Tab never reached Close")
+            self.fail(f"Tab never reached Close; the focus is on {focus}")
         note(f"Close has the focus after {tabs} Tabs")
         self.x.keys("ctrl+Tab")
-        self.wait_for("the Set page", lambda: display_colours(self.x.grab(win)) == "other")
+        self.wait_page("Set")
         self.x.keys("3", "Return")
 
         def new_count():
@@ -746,7 +891,7 @@ class KeyboardOnly(OnDisplay):
 
         started = self.wait_for("the new count in the icon name", new_count, interval=0.05,
                                 state=lambda: self.x.icon_name(win))
-        self.wait_for("the Timer page", lambda: display_colours(self.x.grab(win)) == "normal")
+        self.wait_page("Timer")
 
         # Space presses Start: the program stays and goes on counting, and
         # nothing was written, as Close would have done.
@@ -765,7 +910,7 @@ class KeyboardOnly(OnDisplay):
         self.assertEqual(counts, sorted(counts, reverse=True), "the count went up")
         self.assertIsNone(self.proc.poll(), "the program ended")
         self.assertFalse(os.path.exists(self.ini), "the settings were written: Close was pressed")
-        self.wait_focus_shown(win, self.START_BUT, plain_start, "Start with the focus")
+        self.wait_focus("Start", "push button", "Start with the focus")
 
         self.close_via_button(win)
         self.assertEqual(self.wait_exit(), 0)
@@ -774,14 +919,16 @@ class KeyboardOnly(OnDisplay):
 class SetPage(OnDisplay):
     """Starting a new count from the Set page."""
 
+    ACCESSIBLE = True
+
     @keep_evidence
     def test_typed_minutes_start_on_timer_page(self):
         win = self.start_program()
         self.wait_for("the window shown", lambda: self.x.wm_state(win) == "Normal")
-        self.wait_for("the display", lambda: display_colours(self.x.grab(win)) == "normal")
+        self.wait_page("Timer")
 
-        self.x.click(win, *SET_TAB)
-        self.wait_for("the Set page", lambda: display_colours(self.x.grab(win)) == "other")
+        self.press("Set", "page tab")
+        self.wait_page("Set")
         # The page gives the minutes field the focus with its content selected.
         self.x.keys("7", "Return")
 
@@ -793,7 +940,7 @@ class SetPage(OnDisplay):
                                 state=lambda: self.x.icon_name(win))
         # 07:00, or 06:59 if a tick came before the poll; a busy machine may lag more.
         self.assertTrue(7 * 60 - 5 <= started <= 7 * 60, f"count {started} s")
-        self.wait_for("the Timer page", lambda: display_colours(self.x.grab(win)) == "normal")
+        self.wait_page("Timer")
         later = self.wait_for("the count to go on", lambda: (lambda v: v if v and v < started
                               else None)(count_seconds(self.x.icon_name(win))))
         self.assertGreaterEqual(later, 7 * 60 - 15)
@@ -808,12 +955,6 @@ class SetPage(OnDisplay):
 class Snapping(OnDisplay):
     """Screen snapping: the user's moves near the work area's edges snap, the
     program's own placing never does."""
-
-    # The program takes moves in the first moments after its window appears
-    # (or comes back) for the window manager's placing; user moves come later.
-    PLACED = 1.0
-    # Comfortably longer than a resting move takes to snap.
-    AT_REST = 1.5
 
     def frame(self, win):
         return (self.x.geometry(win) or {}).get("frame")
@@ -831,7 +972,7 @@ class Snapping(OnDisplay):
                              interval=0.02, state=lambda: self.x.geometry(win))
 
     def assert_stays(self, win, where, what):
-        time.sleep(self.AT_REST)
+        time.sleep(at_rest())
         self.assertEqual(self.frame(win), where, what)
 
     @keep_evidence
@@ -860,7 +1001,7 @@ class Snapping(OnDisplay):
         geo = self.settled_geometry(win)
         self.assertEqual(geo["frame"], (367, 280))
         fw, fh = geo["frame_size"]
-        time.sleep(self.PLACED)
+        time.sleep(placed())
 
         started = self.move_frame(win, 6, 7)
         self.wait_frame(win, (0, 0), "snapped from 6,7")
@@ -893,7 +1034,7 @@ class Snapping(OnDisplay):
                                  .replace(b"WINDOW LEFT=367", b"WINDOW LEFT=3"))
         self.wait_for("the window shown", lambda: self.x.wm_state(win) == "Normal")
         self.assertEqual(self.settled_geometry(win)["frame"], (3, 100))
-        time.sleep(self.PLACED)
+        time.sleep(placed())
         # The window manager's keyboard move (its window menu's Move): three
         # steps right and three back, then Enter. It tells the window nothing
         # of a move that ends where it began.
@@ -1312,9 +1453,7 @@ class WindowLifeCycle(OnDisplay):
     """Minimise, restore and move as the window manager does them for a user,
     after the window has been shown long enough to have settled."""
 
-    # Longer than the program takes to settle after a show, a minimise or a
-    # restore, so each step meets the window in its quiet state.
-    SETTLED = 1.5
+    ACCESSIBLE = True
 
     def wait_title(self, win, pattern, what):
         return self.wait_for(what, lambda: (lambda t: t if t and pattern.match(t) else None)(
@@ -1327,12 +1466,12 @@ class WindowLifeCycle(OnDisplay):
         self.wait_title(win, LONG_TIME, "the time of day as the title")
         # Twice: the second round finds out whether the first left it stuck.
         for round_ in (1, 2):
-            time.sleep(self.SETTLED)
+            time.sleep(settled())
             self.x.tool("xdotool", "windowminimize", "--sync", str(win))
             self.wait_for("the window minimised", lambda: self.x.wm_state(win) == "Iconic")
             # Minimised, the title is the taskbar text and both count on.
             self.wait_title(win, COUNT, f"the count as the title of the minimised window ({round_})")
-            time.sleep(self.SETTLED)
+            time.sleep(settled())
             before = self.x.icon_name(win)
             after = self.wait_icon_change(win, before, "the minimised icon name moving on")
             self.assertEqual(count_seconds(after), count_seconds(before) - 1,
@@ -1346,7 +1485,7 @@ class WindowLifeCycle(OnDisplay):
             # openbox animates the restore; clicks land once it is done.
             self.assertEqual(self.settled_geometry(win)["frame"], (367, 280))
 
-        time.sleep(self.SETTLED)
+        time.sleep(settled())
         self.close_via_button(win)
         self.assertEqual(self.wait_exit(), 0)
 
@@ -1369,8 +1508,8 @@ class WindowLifeCycle(OnDisplay):
         apart = [s for s in samples if s[0] != s[1]]
         self.assertLessEqual(len(apart), 1, apart)
 
-        self.x.click(win, *TIMER_TAB)
-        self.wait_for("the Timer page", lambda: display_colours(self.x.grab(win)) == "normal")
+        self.press("Timer", "page tab")
+        self.wait_page("Timer")
         self.close_via_button(win)
         self.assertEqual(self.wait_exit(), 0)
 
@@ -1379,12 +1518,12 @@ class WindowLifeCycle(OnDisplay):
         win = self.start_program()
         self.wait_for("the window shown", lambda: self.x.wm_state(win) == "Normal")
         self.assertEqual(self.settled_geometry(win)["frame"], (367, 280))
-        time.sleep(self.SETTLED)
+        time.sleep(settled())
         frame = self.x.frame_of(win)
         self.assertIsNotNone(frame, "no window manager frame")
         self.x.tool("xdotool", "windowmove", str(frame), "200", "150")
         self.assertEqual(self.settled_geometry(win)["frame"], (200, 150))
-        time.sleep(self.SETTLED)
+        time.sleep(settled())
 
         self.close_via_button(win)
         self.assertEqual(self.wait_exit(), 0)
@@ -1427,31 +1566,12 @@ class SoundAtExit(OnDisplay):
 
 
 class ScreenReader(OnDisplay):
-    """The window as a screen reader reads it over AT-SPI, on a private
-    session bus whose accessibility bus keeps its socket in the test's folder."""
+    """The window as a screen reader reads it over AT-SPI."""
 
-    def setUp(self):
-        if shutil.which("dbus-daemon") is None:
-            self.fail("dbus-daemon is missing: run tools/install-deps.sh")
-        super().setUp()
-        self.runtime = os.path.join(self.workdir, "runtime")
-        os.makedirs(self.runtime, mode=0o700, exist_ok=True)
-        self.bus_address, bus_pid = start_session_bus(self.bus_env())
-        self.addCleanup(stop_session_bus, bus_pid)
-
-    def bus_env(self):
-        """What the bus, the program and the reader share: the display, the
-        runtime folder and (once it runs) the session bus."""
-        env = self.x.env()
-        env.pop("AT_SPI_BUS_ADDRESS", None)
-        env["XDG_RUNTIME_DIR"] = self.runtime
-        if getattr(self, "bus_address", None):
-            env["DBUS_SESSION_BUS_ADDRESS"] = self.bus_address
-        return env
+    ACCESSIBLE = True
 
     def start_accessible_program(self, ini):
-        return self.start_program(ini, env={"DBUS_SESSION_BUS_ADDRESS": self.bus_address,
-                                            "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"})
+        return self.start_program(ini)
 
     def accessible_objects(self):
         """Every object of the program's tree as (role, name, description)."""
@@ -1492,7 +1612,8 @@ class ScreenReader(OnDisplay):
         self.assertIn(("label", "30:00", ""), objects)
 
         # Started from the Set page, the display's name follows the count.
-        self.x.click(win, PAGE_X + 7 + 138 + 30, PAGE_Y + 77 + 10 + 10)
+        self.wait_page("Set")
+        self.press("Start")
         counts = self.wait_objects("the display named by a running count", lambda objs: any(
             role == "label" and (count_seconds(name) or 30 * 60) < 30 * 60
             for role, name, _ in objs))
@@ -1558,6 +1679,8 @@ class Orca(ScreenReader):
 
     # Orca, speech-dispatcher and the accessibility bus start first.
     CTEST_TIMEOUT = 150
+    # Orca turns the program's accessibility on itself.
+    ALWAYS_ON = False
 
     # Orca's echo of the keys pressed.
     KEY_ECHO = {"tab", "right", "f1", "down"}
@@ -1798,11 +1921,11 @@ class ScaledScreen(OnDisplay):
                .replace(b"WINDOW LEFT=367", b"WINDOW LEFT=%d" % self.LEFT))
         win, geo, scale = self.start_scaled(name, ini)
         self.assertEqual(geo["frame"], (self.LEFT, self.TOP), f"the saved position at {name}")
-        time.sleep(1.5)
+        time.sleep(settled())
         # A user's move to another odd place is written back as it is.
         self.x.tool("xdotool", "windowmove", str(self.x.frame_of(win)), "333", "211")
         self.assertEqual(self.settled_geometry(win)["frame"], (333, 211))
-        time.sleep(1.0)
+        time.sleep(at_rest())
         self.close_scaled(win, scale)
         self.assertIn(b"WINDOW TOP=211\r\nWINDOW LEFT=333\r\n", self.read_ini())
 
@@ -1833,7 +1956,7 @@ class ScaledScreen(OnDisplay):
     def check_snaps_on_all_four_edges(self, name):
         win, geo, scale = self.start_scaled(name, None)
         fw, fh = geo["frame_size"]
-        time.sleep(1.0)
+        time.sleep(placed())
         frame = self.x.frame_of(win)
         for to, snapped in (((6, 7), (0, 0)),
                             ((SCREEN_W - fw - 7, SCREEN_H - fh + 9),
@@ -1844,7 +1967,7 @@ class ScaledScreen(OnDisplay):
             self.wait_for(f"the frame snapped from {to} to {snapped}",
                           lambda: self.x.geometry(win)["frame"] == snapped, interval=0.05,
                           state=lambda: self.x.geometry(win))
-            time.sleep(1.0)
+            time.sleep(at_rest())
             self.assertEqual(self.x.geometry(win)["frame"], snapped, "the snap moved on")
         self.close_scaled(win, scale)
         self.assertIn(f"WINDOW TOP=0\r\nWINDOW LEFT={SCREEN_W - fw}\r\n".encode(),
@@ -1863,6 +1986,8 @@ class LargeFontWithoutScaling(OnDisplay):
     """Qt's scaling off and a font resolution of 192 dpi: the window fits its
     layout to the text as a whole, so nothing overlaps or falls off."""
 
+    ACCESSIBLE = True
+
     @keep_evidence
     def test_layout_scales_with_the_text(self):
         win = self.start_program(DEFAULT_INI.replace(b"WINDOW TOP=280", b"WINDOW TOP=40")
@@ -1875,11 +2000,15 @@ class LargeFontWithoutScaling(OnDisplay):
         # The About page, the last tab, is there; its panel fills its laid-out
         # place at twice the size.
         self.x.keys("ctrl+Tab", "ctrl+Tab", "ctrl+Tab")
+        self.wait_page("About")
+        cx, cy = geo["client"][:2]
+        px, py = self.wait_control("About", "filler")["extents"][:2]
 
         def about_panel(img):
             if img is None or img.width < 2 * CLIENT_W:
                 return False
-            x0, y0 = 2 * PAGE_X, 2 * PAGE_Y
+            # The panel's corners, twice as far from the page's as at 96 dpi.
+            x0, y0 = px - cx, py - cy
             points = [(x0 + 2 * x, y0 + 2 * y) for x, y in ((4, 110), (218, 110), (218, 3))]
             return all(abs(img.pixel(x, y)[0] - 240) < 8 and abs(img.pixel(x, y)[2] - 166) < 8
                        for x, y in points)
@@ -1887,7 +2016,7 @@ class LargeFontWithoutScaling(OnDisplay):
         self.wait_for("the About page's panel at twice its size",
                       lambda: about_panel(self.x.grab(win)))
         self.x.keys("ctrl+Tab")
-        self.wait_for("the Timer page", lambda: self.x.grab(win) is not None)
+        self.wait_page("Timer")
         self.x.keys("alt+F4")
         self.assertEqual(self.wait_exit(), 0)
         self.assertIn(b"WINDOW TOP=40\r\nWINDOW LEFT=50\r\n", self.read_ini())
@@ -1972,12 +2101,12 @@ class SettingsAtTheEnd(OnDisplay):
         win = self.start_program()
         self.wait_for("the window shown", lambda: self.x.wm_state(win) == "Normal")
         self.assertEqual(self.settled_geometry(win)["frame"], (367, 280))
-        time.sleep(WindowLifeCycle.SETTLED)
+        time.sleep(settled())
         frame = self.x.frame_of(win)
         self.assertIsNotNone(frame, "no window manager frame")
         self.x.tool("xdotool", "windowmove", str(frame), "200", "150")
         self.assertEqual(self.settled_geometry(win)["frame"], (200, 150))
-        time.sleep(WindowLifeCycle.SETTLED)
+        time.sleep(settled())
 
         self.proc.send_signal(signal.SIGTERM)
         self.assertEqual(self.wait_exit(), 128 + signal.SIGTERM)
@@ -2026,6 +2155,8 @@ class SettingsAtTheEnd(OnDisplay):
 class EnterOnButtons(OnDisplay):
     """Enter and keypad Enter press the push button that has the focus."""
 
+    ACCESSIBLE = True
+
     def count_holds(self, win, seconds=2.5):
         first = self.x.icon_name(win)
         time.sleep(seconds)
@@ -2035,7 +2166,7 @@ class EnterOnButtons(OnDisplay):
     def test_enter_presses_the_focused_button(self):
         win = self.start_program(DEFAULT_INI.replace(b"START TIME=30", b"START TIME=20"))
         self.wait_for("the window shown", lambda: self.x.wm_state(win) == "Normal")
-        self.wait_for("the display", lambda: display_colours(self.x.grab(win)) == "normal")
+        self.wait_page("Timer")
         first = self.x.icon_name(win)
         self.wait_icon_change(win, first, "the count running")
 
@@ -2047,17 +2178,19 @@ class EnterOnButtons(OnDisplay):
 
         # On the Set page: the minutes field, then its Start.
         self.x.keys("ctrl+Tab")
-        self.wait_for("the Set page", lambda: display_colours(self.x.grab(win)) == "other")
+        self.wait_page("Set")
         self.x.keys("Tab", "Return")
         self.wait_for("the count set from the field", lambda: (lambda v: v is not None and
                       v > 19 * 60)(count_seconds(self.x.icon_name(win))),
                       state=lambda: self.x.icon_name(win))
-        self.wait_for("the Timer page", lambda: display_colours(self.x.grab(win)) == "normal")
+        self.wait_page("Timer")
 
         # The Alarm page's Browse opens the file dialog; Escape closes it.
         self.x.keys("ctrl+Tab", "ctrl+Tab")
-        time.sleep(0.5)
-        self.x.keys("Tab", "KP_Enter")
+        self.wait_page("Alarm")
+        self.x.keys("Tab")
+        self.wait_focus("Browse", "push button", "Browse with the focus")
+        self.x.keys("KP_Enter")
         dialog = self.wait_for("the file dialog", lambda: [w for w in self.x.windows_of(
             self.proc.pid) if w != win], timeout=20)[0]
         self.x.keys("Escape")
@@ -2066,7 +2199,7 @@ class EnterOnButtons(OnDisplay):
 
         # Back on the Timer page the focus is on Start, as it was; Close ends.
         self.x.keys("ctrl+Tab", "ctrl+Tab")
-        self.wait_for("the Timer page", lambda: display_colours(self.x.grab(win)) == "normal")
+        self.wait_page("Timer")
         self.x.keys("Tab", "Tab", "Return")
         self.assertEqual(self.wait_exit(), 0)
         self.assertIn(b"START TIME=20\r\n", self.read_ini())

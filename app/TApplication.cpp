@@ -6,6 +6,7 @@
 #include "platform/ITerminationRequests.h"
 #include "platform/IWindowEvents.h"
 #include "platform/SystemServices.h"
+#include "widgets/CaretRest.h"
 #include "widgets/TForm.h"
 
 #include <QApplication>
@@ -33,6 +34,9 @@ TApplication::TApplication(const Services& services, std::unique_ptr<SystemServi
                                                   m_services.announcer, [this] { Restore(); }))
 {
     Application = this;
+    // Every caret the keyboard reaches, the help text's too, stops blinking
+    // at rest.
+    RestEveryCaret();
     m_services.termination.setOnRequest([this](int signal) { EndOnRequest(signal); });
 }
 

@@ -2,7 +2,6 @@
 #include "app/TMaskEdit.h"
 
 #include "widgets/AccessibleRoles.h"
-#include "widgets/CaretRest.h"
 
 #include <QClipboard>
 #include <QFontMetricsF>
@@ -20,7 +19,6 @@ TMaskEdit::TMaskEdit(QWidget* parent) : QLineEdit(parent)
     // Text may only come in through the model.
     setAcceptDrops(false);
     setAttribute(Qt::WA_InputMethodEnabled, false);
-    new CaretRest(this);
     showModel();
 }
 

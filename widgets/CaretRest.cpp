@@ -1,10 +1,53 @@
 // SPDX-License-Identifier: MIT
 #include "widgets/CaretRest.h"
 
+#include <QApplication>
 #include <QEvent>
-#include <QGuiApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QStyleHints>
+#include <QTextEdit>
 #include <QWidget>
+
+namespace {
+
+bool HasTextCaret(const QWidget* widget)
+{
+    if (qobject_cast<const QLineEdit*>(widget))
+        return true;
+    constexpr Qt::TextInteractionFlags caretMoves = Qt::TextEditable | Qt::TextSelectableByKeyboard;
+    if (const auto* text = qobject_cast<const QPlainTextEdit*>(widget))
+        return text->textInteractionFlags() & caretMoves;
+    if (const auto* text = qobject_cast<const QTextEdit*>(widget))
+        return text->textInteractionFlags() & caretMoves;
+    return false;
+}
+
+// Lives with the application; its property is the rest time.
+constexpr const char* FollowerName = "CaretRestFollower";
+
+} // namespace
+
+void RestEveryCaret(int restMs)
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (auto* follower =
+            app->findChild<QObject*>(QLatin1StringView(FollowerName), Qt::FindDirectChildrenOnly)) {
+        follower->setProperty("restMs", restMs);
+        return;
+    }
+    auto* follower = new QObject(app);
+    follower->setObjectName(QLatin1StringView(FollowerName));
+    follower->setProperty("restMs", restMs);
+    QObject::connect(qApp, &QApplication::focusChanged, follower,
+                     [follower](QWidget*, QWidget* now) {
+                         if (!now || !HasTextCaret(now) ||
+                             now->findChild<CaretRest*>(QString(), Qt::FindDirectChildrenOnly))
+                             return;
+                         // The focus has come already: the rest starts counting now.
+                         new CaretRest(now, follower->property("restMs").toInt());
+                     });
+}
 
 CaretRest::CaretRest(QWidget* field, int restMs) : QObject(field), m_field(field)
 {

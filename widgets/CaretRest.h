@@ -18,6 +18,7 @@ class QWidget;
 // other field can start blinking.
 class CaretRest : public QObject
 {
+    Q_OBJECT
 public:
     static constexpr int DefaultRestMs = 10000;
 
@@ -37,3 +38,9 @@ private:
     bool m_resting = false;
     int m_savedFlashTime = 0;
 };
+
+// Gives every widget with a text caret a rest of its own the first time it
+// takes the focus (a field, or a text a keyboard can move a caret through),
+// for the whole application; one that has a rest already keeps it. Call
+// after the application object is made; a second call sets the rest time.
+void RestEveryCaret(int restMs = CaretRest::DefaultRestMs);

@@ -2,7 +2,6 @@
 #include "widgets/TFileNameEdit.h"
 
 #include "widgets/AccessibleRoles.h"
-#include "widgets/CaretRest.h"
 
 #include <QFile>
 #include <QValidator>
@@ -42,7 +41,6 @@ TFileNameEdit::TFileNameEdit(QWidget* parent) : QLineEdit(parent)
 {
     InstallAccessibleRoles();
     setValidator(new WithoutLineBreaks(this));
-    new CaretRest(this);
 }
 
 void TFileNameEdit::setNativeText(const QByteArray& bytes)

@@ -32,16 +32,15 @@ void TPanel::setColor(const QColor& color)
     QPalette p = palette();
     p.setColor(QPalette::Window, color);
     // The text on a fixed colour must read on it whatever the theme's own
-    // text colour is (light under a dark theme); buttons keep the theme's.
+    // text colour is (light under a dark theme); buttons keep the theme's,
+    // and fields their text on their own base.
     const QColor text = ReadableTextColor(color);
     for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
         p.setColor(group, QPalette::WindowText, text);
-        p.setColor(group, QPalette::Text, text);
     }
     QColor disabled = text;
     disabled.setAlphaF(0.5);
     p.setColor(QPalette::Disabled, QPalette::WindowText, disabled);
-    p.setColor(QPalette::Disabled, QPalette::Text, disabled);
     setPalette(p);
     setAutoFillBackground(true);
 }

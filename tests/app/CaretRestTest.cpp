@@ -10,6 +10,8 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSet>
 #include <QStyleHints>
 #include <QTest>
@@ -93,8 +95,8 @@ protected:
     QLineEdit* add(const Field& kind)
     {
         QLineEdit* field = kind.make(window.get());
-        // The fields' own rest of 10 s replaced by a short one: a second
-        // watcher on the same field.
+        // A short rest of the field's own, so the application-wide one
+        // leaves it be.
         new CaretRest(field, RestMs);
         layout->addWidget(field);
         return field;
@@ -182,6 +184,36 @@ TEST_F(CaretRestTest, TheNextFieldBlinksAtTheApplicationsFlashTime)
     ASSERT_EQ(distinctPictures(first), 1);
     delete first;
     EXPECT_EQ(QGuiApplication::styleHints()->cursorFlashTime(), FlashMs);
+}
+
+// The application-wide rest reaches a text the keyboard moves a caret
+// through (the help window's), and nothing without a caret.
+TEST_F(CaretRestTest, EveryCaretThatTakesTheFocusRests)
+{
+    RestEveryCaret(RestMs);
+    auto* text = new QPlainTextEdit(QStringLiteral("Help"), window.get());
+    text->setReadOnly(true);
+    text->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
+    auto* button = new QPushButton(QStringLiteral("OK"), window.get());
+    layout->addWidget(text);
+    layout->addWidget(button);
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+
+    text->setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(text->hasFocus());
+    EXPECT_EQ(QGuiApplication::styleHints()->cursorFlashTime(), FlashMs);
+    QTest::qWait(RestMs + FlashMs);
+    EXPECT_EQ(QGuiApplication::styleHints()->cursorFlashTime(), 0)
+        << "the help text's caret blinks";
+
+    button->setFocus(Qt::OtherFocusReason);
+    EXPECT_EQ(QGuiApplication::styleHints()->cursorFlashTime(), FlashMs);
+    EXPECT_EQ(button->findChild<CaretRest*>(), nullptr);
+    // A second focus keeps the one rest the text has.
+    text->setFocus(Qt::OtherFocusReason);
+    EXPECT_EQ(text->findChildren<CaretRest*>(Qt::FindDirectChildrenOnly).size(), 1);
 }
 
 } // namespace

@@ -23,32 +23,7 @@ public:
 
     // Rows of tab indexes, top to bottom, for the width at hand; one row
     // when they fit.
-    QList<QList<int>> rows() const
-    {
-        const int width = availableWidth();
-        QList<QList<int>> result(1);
-        int x = 0;
-        for (int i = 0; i < count(); ++i) {
-            const int w = QTabBar::tabSizeHint(i).width();
-            if (x > 0 && x + w > width) {
-                result.append(QList<int>());
-                x = 0;
-            }
-            result.last().append(i);
-            x += w;
-        }
-        // The active tab's row goes next to the pages, the others keep
-        // their order above it.
-        if (result.size() > 1) {
-            for (qsizetype r = 0; r < result.size(); ++r) {
-                if (result[r].contains(currentIndex())) {
-                    result.append(result.takeAt(r));
-                    break;
-                }
-            }
-        }
-        return result;
-    }
+    const QList<QList<int>>& rows() const { return laid().rows; }
 
     bool wraps() const { return rows().size() > 1; }
 
@@ -57,21 +32,7 @@ public:
         return wraps() ? std::max(0, sizeHint().height() - QTabBar::sizeHint().height()) : 0;
     }
 
-    QRect wrappedRect(int index) const
-    {
-        const QList<QList<int>> laid = rows();
-        const int height = rowHeight();
-        for (qsizetype r = 0; r < laid.size(); ++r) {
-            int x = 0;
-            for (int i : laid[r]) {
-                const int w = QTabBar::tabSizeHint(i).width();
-                if (i == index)
-                    return QRect(x, int(r) * height, w, height);
-                x += w;
-            }
-        }
-        return QRect();
-    }
+    QRect wrappedRect(int index) const { return laid().rects.value(index); }
 
     QRect shownRect(int index) const { return wraps() ? wrappedRect(index) : tabRect(index); }
 
@@ -80,7 +41,7 @@ public:
         const qsizetype n = rows().size();
         if (n <= 1)
             return QTabBar::sizeHint();
-        return QSize(availableWidth(), int(n) * rowHeight());
+        return QSize(availableWidth(), int(n) * laid().rowHeight);
     }
 
     QSize minimumSizeHint() const override
@@ -104,7 +65,7 @@ protected:
         }
         if (currentIndex() >= 0)
             order.append(currentIndex());
-        const QList<QList<int>> laid = rows();
+        const QList<QList<int>>& laidRows = rows();
         for (int i : order) {
             QStyleOptionTab option;
             initStyleOption(&option, i);
@@ -113,7 +74,7 @@ protected:
             option.state &= ~QStyle::State_MouseOver;
             if (i == m_hover)
                 option.state |= QStyle::State_MouseOver;
-            for (const QList<int>& row : laid) {
+            for (const QList<int>& row : laidRows) {
                 const qsizetype at = row.indexOf(i);
                 if (at < 0)
                     continue;
@@ -171,19 +132,88 @@ protected:
 
     void tabLayoutChange() override
     {
+        m_laid.valid = false;
         QTabBar::tabLayoutChange();
         updateGeometry();
     }
 
-    int rowHeight() const
+    void changeEvent(QEvent* event) override
     {
-        int height = 0;
-        for (int i = 0; i < count(); ++i)
-            height = std::max(height, QTabBar::tabSizeHint(i).height());
-        return height;
+        m_laid.valid = false;
+        QTabBar::changeEvent(event);
+    }
+
+    void showEvent(QShowEvent* event) override
+    {
+        // Texts set while hidden are laid out only now.
+        m_laid.valid = false;
+        QTabBar::showEvent(event);
     }
 
 private:
+    // The rows and each tab's place in them, kept until the tabs, the width
+    // or the active tab change: painting and every mouse move ask for them.
+    struct Layout
+    {
+        bool valid = false;
+        int width = 0;
+        int current = 0;
+        int count = 0;
+        QList<QList<int>> rows;
+        QList<QRect> rects;
+        int rowHeight = 0;
+    };
+
+    const Layout& laid() const
+    {
+        const int width = availableWidth();
+        if (m_laid.valid && m_laid.width == width && m_laid.current == currentIndex() &&
+            m_laid.count == count())
+            return m_laid;
+        Layout next;
+        next.valid = true;
+        next.width = width;
+        next.current = currentIndex();
+        next.count = count();
+        QList<QSize> sizes;
+        for (int i = 0; i < count(); ++i) {
+            sizes.append(QTabBar::tabSizeHint(i));
+            next.rowHeight = std::max(next.rowHeight, sizes.last().height());
+        }
+        next.rows.resize(1);
+        int x = 0;
+        for (int i = 0; i < count(); ++i) {
+            const int w = sizes[i].width();
+            if (x > 0 && x + w > width) {
+                next.rows.append(QList<int>());
+                x = 0;
+            }
+            next.rows.last().append(i);
+            x += w;
+        }
+        // The active tab's row goes next to the pages, the others keep
+        // their order above it.
+        if (next.rows.size() > 1) {
+            for (qsizetype r = 0; r < next.rows.size(); ++r) {
+                if (next.rows[r].contains(currentIndex())) {
+                    next.rows.append(next.rows.takeAt(r));
+                    break;
+                }
+            }
+        }
+        next.rects.resize(count());
+        for (qsizetype r = 0; r < next.rows.size(); ++r) {
+            int left = 0;
+            for (int i : next.rows[r]) {
+                next.rects[i] =
+                    QRect(left, int(r) * next.rowHeight, sizes[i].width(), next.rowHeight);
+                left += sizes[i].width();
+            }
+        }
+        m_laid = std::move(next);
+        return m_laid;
+    }
+
     int availableWidth() const
     {
         const QWidget* pageControl = parentWidget();
@@ -208,6 +238,7 @@ private:
     }
 
     int m_hover = -1;
+    mutable Layout m_laid;
 };
 
 } // namespace

@@ -58,8 +58,6 @@ NOTIFICATION_SERVICE = os.path.join(os.path.dirname(os.path.abspath(__file__)),
                                     "notification_service.py")
 ATSPI_LISTENER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "atspi_listener.py")
 ATSPI_BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
-START_BUT = (7, 91, 60, 20)
-STOP_BUT = (81, 91, 61, 20)
 
 # Debian's pyatspi is installed for the system python only, whichever python
 # runs these tests.
@@ -502,8 +500,13 @@ class OnDisplay(ProgramCase):
                 self.fail("dbus-daemon is missing: run tools/install-deps.sh")
             self.runtime = os.path.join(self.workdir, "runtime")
             os.makedirs(self.runtime, mode=0o700, exist_ok=True)
-            self.bus_address, bus_pid = start_session_bus(self.bus_env())
-            self.addCleanup(stop_session_bus, bus_pid)
+            self.bus_address = self.start_bus()
+
+    def start_bus(self):
+        """The session bus of an ACCESSIBLE case: its address."""
+        address, pid = start_session_bus(self.bus_env())
+        self.addCleanup(stop_session_bus, pid)
+        return address
 
     def bus_env(self):
         """What the bus, the program and the reader share: the display, the
@@ -551,7 +554,8 @@ class OnDisplay(ProgramCase):
             return last[0] if last[0] is not None and ready(last[0]) else None
 
         return self.wait_for(what or f"the {role} {name!r}", probe, timeout=timeout,
-                             interval=0.05, state=lambda: last[0])
+                             interval=0.05, state=lambda: last[0] or [
+                                 o for o in self.atspi_objects() if o["name"] == name])
 
     def press(self, name, role="push button"):
         """Clicks the middle of a showing control, as a user does."""
@@ -681,6 +685,8 @@ class OnDisplay(ProgramCase):
 class StartAndClose(OnDisplay):
     """Starting without a settings file, counting, and the settings written at close."""
 
+    ACCESSIBLE = True
+
     @keep_evidence
     def test_first_run_counts_and_writes_defaults(self):
         win = self.start_program()
@@ -762,6 +768,8 @@ class StartAndClose(OnDisplay):
 
 class StartOptions(OnDisplay):
     """A hand-written settings file chooses how the program starts."""
+
+    ACCESSIBLE = True
 
     @keep_evidence
     def test_clock_mode_minimised_off_screen(self):
@@ -956,6 +964,8 @@ class Snapping(OnDisplay):
     """Screen snapping: the user's moves near the work area's edges snap, the
     program's own placing never does."""
 
+    ACCESSIBLE = True
+
     def frame(self, win):
         return (self.x.geometry(win) or {}).get("frame")
 
@@ -1099,8 +1109,11 @@ class PrivateBus:
     """A private session bus with a stand-in notification service on it, and
     dbus-monitor recording the launcher-entry signals."""
 
-    def __init__(self, workdir, service_args=()):
+    def __init__(self, workdir, service_args=(), runtime=None):
         self.workdir = workdir
+        # What the bus starts on demand (the accessibility bus) keeps its
+        # socket here, apart from the cases running beside.
+        self.runtime = runtime
         self.service_args = list(service_args)
         self.address = None
         self.daemon_pid = None
@@ -1110,7 +1123,7 @@ class PrivateBus:
         self.monitor_log = os.path.join(workdir, "launcher-entry.txt")
 
     def start(self):
-        self.address, self.daemon_pid = start_session_bus()
+        self.address, self.daemon_pid = start_session_bus(self.env())
         env = self.env()
         with open(os.path.join(self.workdir, "service.err"), "wb") as err:
             self.service = subprocess.Popen(
@@ -1144,7 +1157,12 @@ class PrivateBus:
             stop_session_bus(self.daemon_pid)
 
     def env(self):
-        return {**os.environ, "DBUS_SESSION_BUS_ADDRESS": self.address}
+        env = dict(os.environ)
+        if self.runtime:
+            env["XDG_RUNTIME_DIR"] = self.runtime
+        if self.address:
+            env["DBUS_SESSION_BUS_ADDRESS"] = self.address
+        return env
 
     def entries(self):
         return read_jsonl(self.service_log)
@@ -1185,21 +1203,18 @@ class SessionBus(OnDisplay):
     """The alarm's desktop notification and the count on the taskbar entry,
     on a private session bus."""
 
+    ACCESSIBLE = True
     # Arguments of the stand-in notification service.
     SERVICE_ARGS = ()
 
-    def setUp(self):
-        super().setUp()
-        self.bus = PrivateBus(self.workdir, self.SERVICE_ARGS)
+    def start_bus(self):
+        self.bus = PrivateBus(self.workdir, self.SERVICE_ARGS, self.runtime)
         self.addCleanup(self.bus.stop)
         self.bus.start()
+        return self.bus.address
 
     def start_on_bus(self, ini):
-        return self.start_program(ini, env={"DBUS_SESSION_BUS_ADDRESS": self.bus.address})
-
-    def click_button(self, win, rect):
-        x, y, w, h = rect
-        self.x.click(win, PAGE_X + x + w // 2, PAGE_Y + y + h // 2)
+        return self.start_program(ini)
 
     def wait_notify(self):
         return self.wait_for("a notification", lambda: self.bus.calls("Notify"), interval=0.05,
@@ -1234,7 +1249,7 @@ class SessionBus(OnDisplay):
         self.assertEqual(self.bus.calls("CloseNotification"), [])
 
         self.settled_geometry(win)
-        self.click_button(win, START_BUT)
+        self.press("Start")
         closed = self.wait_for("the withdrawal", lambda: self.bus.calls("CloseNotification"),
                                state=self.bus.entries)
         self.assertEqual([c["id"] for c in closed], [shown["id"]])
@@ -1283,7 +1298,7 @@ class SessionBus(OnDisplay):
         self.assertAlmostEqual(values[0], 1 / 300, delta=3 / 300)
 
         # Stopped: the bar goes, once.
-        self.click_button(win, STOP_BUT)
+        self.press("Stop")
         hidden = self.wait_for("the bar hidden", lambda: [
             u for u in self.bus.launcher_updates() if u[2].get("progress-visible") is False])
         title = self.x.title(win)
@@ -1336,7 +1351,7 @@ class LateNotificationReply(SessionBus):
         self.wait_for("the alarm to restore the window",
                       lambda: self.x.wm_state(win) == "Normal", state=lambda: self.x.wm_state(win))
         self.settled_geometry(win)
-        self.click_button(win, START_BUT)
+        self.press("Start")
         self.wait_for("a tick after the start", lambda: count_seconds(self.x.icon_name(win)) == 0)
         if self.bus.calls("Replied"):
             self.skipTest("the reply came before the start: too slow a machine to tell")
@@ -1376,6 +1391,9 @@ class InstalledIcon(SessionBus):
 
 class Announcement(SessionBus):
     """A screen reader hears the alarm, wherever its focus is."""
+
+    # The listener turns the program's accessibility on, as a reader does.
+    ALWAYS_ON = False
 
     @keep_evidence
     def test_alarm_is_announced_to_assistive_technology(self):

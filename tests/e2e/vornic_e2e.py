@@ -1696,7 +1696,7 @@ class Orca(ScreenReader):
     recorded by speech-dispatcher's generic module instead of spoken."""
 
     # Orca, speech-dispatcher and the accessibility bus start first.
-    CTEST_TIMEOUT = 150
+    CTEST_TIMEOUT = 180
     # Orca turns the program's accessibility on itself.
     ALWAYS_ON = False
 
@@ -1734,14 +1734,37 @@ class Orca(ScreenReader):
                       state=lambda: speechd.poll())
         prefs = os.path.join(self.workdir, "orca-prefs")
         os.makedirs(prefs, exist_ok=True)
-        with open(os.path.join(self.workdir, "orca.log"), "wb") as log:
-            orca = subprocess.Popen(
-                ["orca", "--user-prefs", prefs, "--debug-file",
-                 os.path.join(self.workdir, "orca-debug.txt")],
-                env=env, stdin=subprocess.DEVNULL, stdout=log, stderr=log, start_new_session=True)
-        self.addCleanup(kill_group, orca)
-        self.wait_for("Orca to start speaking", lambda: "Screen reader on" in self.said(),
-                      timeout=60, state=lambda: orca.poll())
+        orca_log = os.path.join(self.workdir, "orca.log")
+
+        def start_orca():
+            with open(orca_log, "wb") as log:
+                orca = subprocess.Popen(
+                    ["orca", "--user-prefs", prefs, "--debug-file",
+                     os.path.join(self.workdir, "orca-debug.txt")],
+                    env=env, stdin=subprocess.DEVNULL, stdout=log, stderr=log,
+                    start_new_session=True)
+            self.addCleanup(kill_group, orca)
+            return orca
+
+        # Orca runs once per user: another one still ending (or another run's
+        # on this machine) makes it leave at once, so it is started again
+        # until it stays.
+        orca = [start_orca()]
+
+        def orca_output():
+            with open(orca_log, errors="replace") as f:
+                return f.read()
+
+        def speaking():
+            if "Screen reader on" in self.said():
+                return True
+            if orca[0].poll() is not None and "already running" in orca_output():
+                time.sleep(1)
+                orca[0] = start_orca()
+            return False
+
+        self.wait_for("Orca to start speaking", speaking, timeout=90,
+                      state=lambda: (orca[0].poll(), orca_output()[-300:]))
 
     def speechd_socket(self):
         return os.path.join(self.runtime, "speechd.sock")

@@ -1560,6 +1560,8 @@ class SoundAtExit(OnDisplay):
     """A sound that never ends (a WAV file on a hung mount, /proc/kmsg) must not
     keep the program from ending once its window is closed."""
 
+    ACCESSIBLE = True
+
     @keep_evidence
     def test_ends_after_close_while_the_sound_hangs(self):
         if not BLOCKING_CANBERRA:
@@ -2136,6 +2138,8 @@ class PlatformChoice(ProgramCase):
 class SettingsAtTheEnd(OnDisplay):
     """The settings survive the ways a session ends the program, and limits
     the system sets on writing."""
+
+    ACCESSIBLE = True
 
     @keep_evidence
     def test_sigterm_after_a_move_saves_the_position(self):

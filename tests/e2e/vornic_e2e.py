@@ -644,6 +644,20 @@ class OnDisplay(ProgramCase):
         # The clock runs in UTC here; a late tick may lag, a wrong field does not.
         self.assertLessEqual(clock_distance(text), 60, f"{what} {text!r} is not the time of day")
 
+    def start_and_move_by_hand(self, x, y):
+        """Starts the program at the default position and moves its frame to
+        x, y as the user would, both moves settled; returns the window."""
+        win = self.start_program()
+        self.wait_for("the window shown", lambda: self.x.wm_state(win) == "Normal")
+        self.assertEqual(self.settled_geometry(win)["frame"], (367, 280))
+        time.sleep(settled())
+        frame = self.x.frame_of(win)
+        self.assertIsNotNone(frame, "no window manager frame")
+        self.x.tool("xdotool", "windowmove", str(frame), str(x), str(y))
+        self.assertEqual(self.settled_geometry(win)["frame"], (x, y))
+        time.sleep(settled())
+        return win
+
     def settled_geometry(self, win):
         """The window's geometry once the window manager has stopped moving it
         (openbox animates a restore)."""
@@ -1533,15 +1547,7 @@ class WindowLifeCycle(OnDisplay):
 
     @keep_evidence
     def test_position_after_a_move_is_saved(self):
-        win = self.start_program()
-        self.wait_for("the window shown", lambda: self.x.wm_state(win) == "Normal")
-        self.assertEqual(self.settled_geometry(win)["frame"], (367, 280))
-        time.sleep(settled())
-        frame = self.x.frame_of(win)
-        self.assertIsNotNone(frame, "no window manager frame")
-        self.x.tool("xdotool", "windowmove", str(frame), "200", "150")
-        self.assertEqual(self.settled_geometry(win)["frame"], (200, 150))
-        time.sleep(settled())
+        win = self.start_and_move_by_hand(200, 150)
 
         self.close_via_button(win)
         self.assertEqual(self.wait_exit(), 0)
@@ -2143,15 +2149,7 @@ class SettingsAtTheEnd(OnDisplay):
 
     @keep_evidence
     def test_sigterm_after_a_move_saves_the_position(self):
-        win = self.start_program()
-        self.wait_for("the window shown", lambda: self.x.wm_state(win) == "Normal")
-        self.assertEqual(self.settled_geometry(win)["frame"], (367, 280))
-        time.sleep(settled())
-        frame = self.x.frame_of(win)
-        self.assertIsNotNone(frame, "no window manager frame")
-        self.x.tool("xdotool", "windowmove", str(frame), "200", "150")
-        self.assertEqual(self.settled_geometry(win)["frame"], (200, 150))
-        time.sleep(settled())
+        win = self.start_and_move_by_hand(200, 150)
 
         self.proc.send_signal(signal.SIGTERM)
         self.assertEqual(self.wait_exit(), 128 + signal.SIGTERM)

@@ -90,11 +90,14 @@ TEST(Soak, AMillionTicksKeepMemoryFlat)
         if (i % Period == 999) {
             QCoreApplication::processEvents();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            (i == 999 ? baseline : end) = heapInUse();
+            // The baseline follows one whole scenario, alarm included, so
+            // what its first run makes once is not counted as growth.
+            (i == Period + 999 ? baseline : end) = heapInUse();
         }
     }
-    std::printf("soak: %lld ticks, %d alarms, heap after 1000 ticks %zu bytes, at the end %zu\n",
-                static_cast<long long>(ticks), alarms, baseline, end);
+    std::printf(
+        "soak: %lld ticks, %d alarms, heap after the first scenario %zu bytes, at the end %zu\n",
+        static_cast<long long>(ticks), alarms, baseline, end);
     EXPECT_GE(alarms, ticks / Period - 1);
     // A leak of even one byte a tick would show as a megabyte; the allocator's
     // own bookkeeping moves by a few hundred bytes either way.

@@ -644,6 +644,21 @@ class OnDisplay(ProgramCase):
         # The clock runs in UTC here; a late tick may lag, a wrong field does not.
         self.assertLessEqual(clock_distance(text), 60, f"{what} {text!r} is not the time of day")
 
+    def start_accessibility_bus(self, env, timeout=15.0):
+        """Starts at-spi's bus launcher on the session bus of env and waits
+        until it answers; it ends with the case."""
+        if not os.access(ATSPI_BUS_LAUNCHER, os.X_OK):
+            self.fail("at-spi2-core is missing: run tools/install-deps.sh")
+        with open(os.path.join(self.workdir, "atspi.log"), "wb") as log:
+            launcher = subprocess.Popen([ATSPI_BUS_LAUNCHER, "--launch-immediately"], env=env,
+                                        stdin=subprocess.DEVNULL, stdout=log, stderr=log,
+                                        start_new_session=True)
+        # The launcher's own bus and registry are in its process group.
+        self.addCleanup(kill_group, launcher)
+        self.wait_for("the accessibility bus", lambda: run(
+            ["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
+             "org.a11y.Bus.GetAddress"], env=env).returncode == 0, timeout=timeout)
+
     def start_and_move_by_hand(self, x, y):
         """Starts the program at the default position and moves its frame to
         x, y as the user would, both moves settled; returns the window."""
@@ -1411,18 +1426,8 @@ class Announcement(SessionBus):
 
     @keep_evidence
     def test_alarm_is_announced_to_assistive_technology(self):
-        if not os.access(ATSPI_BUS_LAUNCHER, os.X_OK):
-            self.fail("at-spi2-core is missing: run tools/install-deps.sh")
         env = self.bus.env()
-        with open(os.path.join(self.workdir, "atspi.log"), "wb") as log:
-            launcher = subprocess.Popen([ATSPI_BUS_LAUNCHER, "--launch-immediately"], env=env,
-                                        stdin=subprocess.DEVNULL, stdout=log, stderr=log,
-                                        start_new_session=True)
-        # The launcher's own bus and registry are in its process group.
-        self.addCleanup(kill_group, launcher)
-        self.wait_for("the accessibility bus", lambda: run(
-            ["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
-             "org.a11y.Bus.GetAddress"], env=env).returncode == 0)
+        self.start_accessibility_bus(env)
         # What a screen reader's start does: accessibility on, then listen.
         run(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
              "org.freedesktop.DBus.Properties.Set", "string:org.a11y.Status",
@@ -1721,14 +1726,7 @@ class Orca(ScreenReader):
         self.speech = os.path.join(self.workdir, "speech.txt")
         open(self.speech, "w").close()
         env = self.reader_env()
-        with open(os.path.join(self.workdir, "atspi.log"), "wb") as log:
-            launcher = subprocess.Popen([ATSPI_BUS_LAUNCHER, "--launch-immediately"], env=env,
-                                        stdin=subprocess.DEVNULL, stdout=log, stderr=log,
-                                        start_new_session=True)
-        self.addCleanup(kill_group, launcher)
-        self.wait_for("the accessibility bus", lambda: run(
-            ["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
-             "org.a11y.Bus.GetAddress"], env=env).returncode == 0, timeout=30)
+        self.start_accessibility_bus(env, timeout=30)
         conf = os.path.join(self.workdir, "speechd")
         speech_conf(conf, self.speech)
         with open(os.path.join(self.workdir, "speechd.log"), "wb") as log:

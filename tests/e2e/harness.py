@@ -290,13 +290,30 @@ def ink_groups(img):
     return groups
 
 
-class XSession:
-    """A private Xvfb with openbox, for one test."""
+# The X11 window managers a case can run under, as started on the display;
+# each announces itself with _NET_SUPPORTING_WM_CHECK once it has the screen.
+WINDOW_MANAGERS = {
+    "openbox": ["openbox", "--sm-disable"],
+    "mutter": ["mutter", "--x11", "--replace", "--sm-disable"],
+    "kwin_x11": ["kwin_x11", "--replace"],
+    # xfwm4 reads its settings through xfconfd, which needs a session bus.
+    "xfwm4": ["dbus-run-session", "--", "xfwm4", "--replace", "--compositor=off",
+              "--sm-client-disable"],
+    "metacity": ["metacity", "--replace", "--sm-disable"],
+    "icewm": ["icewm", "--replace"],
+}
 
-    def __init__(self, workdir):
+
+class XSession:
+    """A private Xvfb with a window manager (openbox unless told), for one
+    test."""
+
+    def __init__(self, workdir, wm="openbox", screen=(SCREEN_W, SCREEN_H)):
         self.workdir = workdir
+        self.wm = wm
+        self.screen = screen
         self.xvfb = None
-        self.openbox = None
+        self.openbox = None  # the window manager's process, whichever it is
         self.display = None
 
     def start(self):
@@ -305,7 +322,7 @@ class XSession:
             with open(os.path.join(self.workdir, "xvfb.log"), "wb") as log:
                 self.xvfb = subprocess.Popen(
                     ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-                     f"{SCREEN_W}x{SCREEN_H}x24", "-nolisten", "tcp", "-noreset"],
+                     f"{self.screen[0]}x{self.screen[1]}x24", "-nolisten", "tcp", "-noreset"],
                     pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=log, stderr=log,
                     start_new_session=True)
             os.close(write_end)
@@ -327,21 +344,42 @@ class XSession:
             if write_end is not None:
                 os.close(write_end)
 
-        with open(os.path.join(self.workdir, "openbox.log"), "wb") as log:
-            self.openbox = subprocess.Popen(["openbox", "--sm-disable"], env=self.env(),
+        command = WINDOW_MANAGERS[self.wm]
+        if shutil.which(command[0]) is None:
+            raise unittest.SkipTest(f"{command[0]} is not installed: run tools/install-deps.sh")
+        with open(os.path.join(self.workdir, f"{self.wm}.log"), "wb") as log:
+            self.openbox = subprocess.Popen(command, env=self.wm_env(),
                                             stdin=subprocess.DEVNULL, stdout=log, stderr=log,
                                             start_new_session=True)
         deadline = time.monotonic() + 20
         while b"window id" not in run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"],
                                       env=self.env()).stdout:
             if self.openbox.poll() is not None:
-                raise RuntimeError("openbox ended at start")
+                raise RuntimeError(f"{self.wm} ended at start")
             if time.monotonic() > deadline:
-                raise RuntimeError("openbox did not take the screen within 20 s")
+                raise RuntimeError(f"{self.wm} did not take the screen within 20 s")
             time.sleep(0.05)
 
+    def wm_env(self):
+        """The window manager's environment: the display, and a home and
+        runtime folder of the test's own, so no desktop's settings or session
+        leak in."""
+        env = self.env()
+        if self.wm != "openbox":
+            home = os.path.join(self.workdir, "wm-home")
+            runtime = os.path.join(self.workdir, "wm-runtime")
+            for folder in (home, runtime):
+                os.makedirs(folder, mode=0o700, exist_ok=True)
+            env.update(HOME=home, XDG_RUNTIME_DIR=runtime,
+                       XDG_CONFIG_HOME=os.path.join(home, ".config"))
+            for name in ("DBUS_SESSION_BUS_ADDRESS", "XDG_SESSION_TYPE", "XDG_CURRENT_DESKTOP"):
+                env.pop(name, None)
+        return env
+
     def stop(self):
-        stop_process(self.openbox)
+        # The window manager with what it started (a session bus, xfconfd).
+        if self.openbox is not None and self.openbox.poll() is None:
+            kill_group(self.openbox)
         stop_process(self.xvfb)
 
     def env(self):
@@ -486,13 +524,16 @@ class OnDisplay(ProgramCase):
     the pages as a screen reader does, by their accessible names."""
 
     ACCESSIBLE = False
+    # The window manager (a key of WINDOW_MANAGERS) and the screen's size.
+    WINDOW_MANAGER = "openbox"
+    SCREEN = (SCREEN_W, SCREEN_H)
     # The program's accessibility on from its start, as a reader running
     # before it would turn it on.
     ALWAYS_ON = True
 
     def setUp(self):
         super().setUp()
-        self.x = XSession(self.workdir)
+        self.x = XSession(self.workdir, self.WINDOW_MANAGER, self.SCREEN)
         self.addCleanup(self.x.stop)
         self.x.start()
         self.bus_address = None

@@ -231,9 +231,9 @@ QByteArray runtimeFolder()
 
 enum class Made { Yes, Exists, Refused };
 
-Made makeLockFile(const QByteArray& path, int& fd)
+Made makeLockFile(const QByteArray& path, int& fd, FileLock::Call call)
 {
-    if (injected(FileLock::Call::LockFile))
+    if (injected(call))
         return Made::Refused;
     fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd >= 0) {
@@ -264,11 +264,12 @@ struct LockFileTry
 // programs that both found it stale cannot both remove the one the other
 // made meanwhile.
 // True when the stale file is gone.
-bool breakStale(const QByteArray& path, const struct stat& stale, Unreadable& unreadable)
+bool breakStale(const QByteArray& path, const struct stat& stale, Unreadable& unreadable,
+                FileLock::Call call)
 {
     const QByteArray breakPath = path + ".break";
     int fd = -1;
-    const Made made = makeLockFile(breakPath, fd);
+    const Made made = makeLockFile(breakPath, fd, call);
     if (made == Made::Exists) {
         // A program that ended while taking over.
         struct stat held;
@@ -294,6 +295,8 @@ Try tryLockFile(LockFileTry& state, const struct stat& file, QByteArray& heldPat
 {
     for (;;) {
         QByteArray path;
+        const FileLock::Call call = state.besideRefused ? FileLock::Call::LockFileInRuntimeFolder
+                                                        : FileLock::Call::LockFileBeside;
         if (!state.besideRefused) {
             path = state.beside;
         } else {
@@ -309,14 +312,15 @@ Try tryLockFile(LockFileTry& state, const struct stat& file, QByteArray& heldPat
         if (path.isEmpty())
             return Try::Refused;
         int fd = -1;
-        switch (makeLockFile(path, fd)) {
+        switch (makeLockFile(path, fd, call)) {
         case Made::Yes:
             heldPath = path;
             heldFd = fd;
             return Try::Got;
         case Made::Exists: {
             struct stat held;
-            if (isStale(path, held, state.unreadable) && breakStale(path, held, state.unreadable))
+            if (isStale(path, held, state.unreadable) &&
+                breakStale(path, held, state.unreadable, call))
                 continue;
             return Try::Busy;
         }

@@ -78,7 +78,7 @@ public:
 
     // Tests only: the hook returns an errno that the call meets in place of
     // doing its work, or 0. An empty hook removes it.
-    enum class Call { Flock, RecordLock, LockFile };
+    enum class Call { Flock, RecordLock, LockFileBeside, LockFileInRuntimeFolder };
     static void SetFaultForTesting(std::function<int(Call)> fault);
 
 private:

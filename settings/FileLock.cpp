@@ -177,7 +177,15 @@ struct Unreadable
 {
     dev_t dev = 0;
     ino_t ino = 0;
+    // A file made anew under a reused inode has another time.
+    struct timespec changed = {};
     QElapsedTimer since;
+
+    bool sameAs(const struct stat& st) const
+    {
+        return since.isValid() && dev == st.st_dev && ino == st.st_ino &&
+               changed.tv_sec == st.st_ctim.tv_sec && changed.tv_nsec == st.st_ctim.tv_nsec;
+    }
 };
 
 // Whether the lock file at `path`, with the identity in `held`, belongs to
@@ -191,11 +199,12 @@ bool isStale(const QByteArray& path, struct stat& held, Unreadable& unreadable)
     const ssize_t n = FileIo::Read(fd.get(), text.data(), text.size());
     text.truncate(n > 0 ? n : 0);
     Owner owner;
-    if (parseRecord(text, owner))
+    if (parseRecord(text, owner)) {
+        unreadable = {};
         return ownerEnded(owner);
-    if (!unreadable.since.isValid() || unreadable.dev != held.st_dev ||
-        unreadable.ino != held.st_ino) {
-        unreadable = {held.st_dev, held.st_ino, {}};
+    }
+    if (!unreadable.sameAs(held)) {
+        unreadable = {held.st_dev, held.st_ino, held.st_ctim, {}};
         unreadable.since.start();
         return false;
     }

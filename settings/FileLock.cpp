@@ -361,9 +361,12 @@ QByteArray FileLock::StartTimeOf(qint64 pid)
     const qsizetype close = stat.lastIndexOf(')');
     if (close < 0)
         return {};
-    // Field 22 is the 20th after the name.
+    // Field 3 is the state, field 22 the 20th after the name. A zombie
+    // (or a dying process) has ended, though nobody has reaped it yet.
     const QList<QByteArray> fields = stat.mid(close + 2).split(' ');
-    return fields.size() > 19 ? fields[19] : QByteArray();
+    if (fields.size() <= 19 || fields[0] == "Z" || fields[0] == "X")
+        return {};
+    return fields[19];
 }
 
 FileLock FileLock::acquire(int fd, const QByteArray& path, Mode mode, const LockWait& wait)

@@ -71,7 +71,7 @@ public:
     // (field 22 of /proc/<pid>/stat).
     static QByteArray OwnerRecord(qint64 pid, const QByteArray& startTime);
     // A process's start time as /proc/<pid>/stat gives it; empty when the
-    // process does not exist.
+    // process does not exist or has ended (a zombie not yet reaped).
     static QByteArray StartTimeOf(qint64 pid);
 
     static constexpr int StaleUnreadableMs = 2000;

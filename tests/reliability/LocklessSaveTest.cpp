@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "settings/FileLock.h"
 #include "settings/TIniFile.h"
 #include "tests/QtPrinters.h"
 #include "tests/reliability/Generation.h"
@@ -11,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -97,6 +100,49 @@ TEST(LocklessSaves, WithoutAnyExclusionEverySaveInPlaceFailsAndNothingIsWritten)
         EXPECT_TRUE(saver->readAllStandardOutput().isEmpty());
     }
     EXPECT_EQ(readAll(run.path), wholeFile(1));
+}
+
+// A program killed while it holds the lock file leaves it behind; the next
+// save takes it over, since its owner has ended.
+TEST(LocklessSaves, ALockFileOfAKilledProgramIsTakenOver)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("vornic.INI"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(wholeFile(1));
+    }
+    ASSERT_EQ(::link(QFile::encodeName(path).constData(),
+                     QFile::encodeName(dir.filePath(QStringLiteral("twin.INI"))).constData()),
+              0);
+    const QString lockFile = dir.filePath(QStringLiteral(".vornic.INI.lock"));
+    FileLock::SetFaultForTesting([](FileLock::Call call) {
+        return call == FileLock::Call::Flock || call == FileLock::Call::RecordLock ? ENOLCK : 0;
+    });
+    int leftBehind = 0;
+    constexpr int Kills = 20;
+    for (int kill = 0; kill < Kills; ++kill) {
+        SCOPED_TRACE(kill);
+        QProcess saver;
+        saver.start(QStringLiteral(VORNIC_SETTINGS_SAVER),
+                    {path, QString::number(100000 * (kill + 1)), QStringLiteral("-1"),
+                     QStringLiteral("no-locks")});
+        // Killed in the middle of its saves, once a few have been made.
+        while (saver.bytesAvailable() < 30 && saver.state() == QProcess::Running)
+            saver.waitForReadyRead(1000);
+        ::usleep(useconds_t(1000 * (kill % 5)));
+        saver.kill();
+        ASSERT_TRUE(saver.waitForFinished(5000));
+        leftBehind += QFile::exists(lockFile) ? 1 : 0;
+
+        TIniFile ini(path);
+        ini.WriteString("SETTINGS", "START TIME", QByteArray::number(kill));
+        EXPECT_NO_THROW(ini.UpdateFile());
+        EXPECT_FALSE(QFile::exists(lockFile));
+    }
+    FileLock::SetFaultForTesting({});
+    std::printf("lock files left by a kill: %d of %d\n", leftBehind, Kills);
 }
 
 } // namespace

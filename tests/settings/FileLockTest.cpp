@@ -257,6 +257,34 @@ qint64 endedPid()
     return child;
 }
 
+// A child that has ended but is not reaped yet, with its start time.
+struct Zombie
+{
+    pid_t pid;
+    QByteArray start;
+};
+
+Zombie zombie()
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    QByteArray stat;
+    // Until it has ended: its state is the field after the name.
+    for (;;) {
+        QFile file(QStringLiteral("/proc/%1/stat").arg(child));
+        if (!file.open(QIODevice::ReadOnly))
+            break;
+        stat = file.readAll();
+        const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 19 && fields[0] == "Z")
+            return {child, fields[19]};
+        ::usleep(1000);
+    }
+    ADD_FAILURE() << "no zombie";
+    return {child, {}};
+}
+
 struct StaleCase
 {
     const char* name;
@@ -303,6 +331,12 @@ INSTANTIATE_TEST_SUITE_P(
     Owners, StaleLockFiles,
     ::testing::Values(
         StaleCase{"EndedProcess", [] { return FileLock::OwnerRecord(endedPid(), "1"); }, true},
+        StaleCase{"EndedButNotReaped",
+                  [] {
+                      const Zombie z = zombie();
+                      return FileLock::OwnerRecord(z.pid, z.start);
+                  },
+                  true},
         StaleCase{"PidReused", [] { return FileLock::OwnerRecord(me, myStart + "0"); }, true},
         StaleCase{"EarlierBoot", [] { return recordWith(endedPid(), "1", "boot", "other"); }, true},
         StaleCase{"LiveOwner", [] { return FileLock::OwnerRecord(me, myStart); }, false},

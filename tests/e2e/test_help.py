@@ -54,6 +54,9 @@ class HelpFrameCase(OnDisplay):
         p = self.x.props(win) or {}
         return tuple(int(v) for v in re.findall(r"\d+", p.get("_NET_FRAME_EXTENTS") or ""))
 
+    def before_start(self):
+        pass
+
     def work_area(self):
         out = self.x.tool("xprop", "-root", "-notype", "_NET_WORKAREA").stdout.decode()
         return tuple(int(v) for v in re.findall(r"-?\d+", out.partition("=")[2])[:4])
@@ -78,6 +81,7 @@ class HelpFrameCase(OnDisplay):
     def check_frame(self):
         scale = self.SCALE or 1
         self.x.set_work_area(*self.WORK_AREA)
+        self.before_start()
         win = self.start_program()
         self.wait_for("the window shown", lambda: self.x.wm_state(win) == "Normal")
         self.settled_geometry(win)
@@ -214,4 +218,21 @@ class HelpFrameOverTheWorkArea(HelpFrameCase):
 
     @keep_evidence
     def test_frame_fits_the_work_area(self):
+        self.check_frame()
+
+
+class HelpFrameToldOnceFramed(HelpFrameCase):
+    """A window manager that tells the border only once it has framed the
+    window: openbox, no longer offering to tell it before."""
+
+    def before_start(self):
+        out = self.x.tool("xprop", "-root", "_NET_SUPPORTED").stdout.decode()
+        atoms = [a.strip() for a in out.partition("=")[2].split(",")]
+        self.assertIn("_NET_REQUEST_FRAME_EXTENTS", atoms)
+        atoms.remove("_NET_REQUEST_FRAME_EXTENTS")
+        self.x.tool("xprop", "-root", "-f", "_NET_SUPPORTED", "32a", "-set", "_NET_SUPPORTED",
+                    ", ".join(atoms))
+
+    @keep_evidence
+    def test_frame_is_its_size_centred_and_keeps_its_minimum(self):
         self.check_frame()

@@ -207,17 +207,21 @@ bool TForm::eventFilter(QObject* watched, QEvent* event)
             const std::optional<QMargins> border = m_windowSystem.frameExtents(this);
             fitFrame(border.value_or(QMargins()), m_centreFrame);
             m_frameFit = border ? FrameFit::Done : FrameFit::WithoutBorder;
-        } else if (const std::optional<QRect> hidden = std::exchange(m_hiddenFrame, {})) {
-            setFramePosition(hidden->topLeft());
-            if (QPlatformWindow* platformWindow = platformWindowOf(this))
-                platformWindow->setGeometry(QRect(*m_framePosition, hidden->size()));
+        } else if (const std::optional<HiddenFrame> hidden = std::exchange(m_hiddenFrame, {})) {
+            // Unless the program has placed the window since.
+            if (hidden->geometry == geometry()) {
+                setFramePosition(hidden->frame.topLeft());
+                if (QPlatformWindow* platformWindow = platformWindowOf(this))
+                    platformWindow->setGeometry(QRect(*m_framePosition, hidden->frame.size()));
+            }
         }
         placeFrame();
     }
     if (watched == windowHandle() && event->type() == QEvent::Hide &&
         m_frameFit != FrameFit::None) {
         if (const QPlatformWindow* platformWindow = platformWindowOf(this))
-            m_hiddenFrame = QRect(FramePosition(), platformWindow->geometry().size());
+            m_hiddenFrame =
+                HiddenFrame{QRect(FramePosition(), platformWindow->geometry().size()), geometry()};
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -390,11 +394,11 @@ void TForm::resizeEvent(QResizeEvent* event)
 void TForm::moveEvent(QMoveEvent* event)
 {
     QWidget::moveEvent(event);
-    if (event->spontaneous())
+    if (event->spontaneous()) {
         fitFrameOnceFramed();
-    // The window system has told where the window is.
-    if (event->spontaneous())
+        // The window system has told where the window is.
         m_framePosition.reset();
+    }
     if (!m_screenSnap || !isVisible() || isMinimized())
         return;
     // A move() of the program's own arrives as a non-spontaneous event; the

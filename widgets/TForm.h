@@ -131,8 +131,13 @@ private:
     QSize m_minimumFrameSize;
     bool m_centreFrame = false;
     // Where the frame stood and how large the client area was when last
-    // hidden, in the screen's pixels: Qt makes the window anew in its own
-    // units, which at a scale factor may miss the pixel.
-    std::optional<QRect> m_hiddenFrame;
+    // hidden, in the screen's pixels (and in Qt's units): Qt makes the
+    // window anew from its own units, which at a scale factor miss pixels.
+    struct HiddenFrame
+    {
+        QRect frame;
+        QRect geometry;
+    };
+    std::optional<HiddenFrame> m_hiddenFrame;
     QTimer m_moveRest;
 };

@@ -32,6 +32,7 @@ public:
     bool pointerButtonDown(const QWidget* window) override;
     void flush() override;
     void titleWritten() override;
+    bool placesFrames() const override;
     void watchFrame(std::function<void()> moved, std::function<void(bool)> grabbed) override;
 
     // The window manager's answers to a map, unmap or reframe arrive well

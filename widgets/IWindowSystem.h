@@ -18,4 +18,8 @@ public:
     // Qt wrote a new title: both title properties go out now, so that no
     // reader of either sees the one before.
     virtual void titleWritten() = 0;
+    // Whether the window system puts a frame where it is asked and tells
+    // where it is (X11). Elsewhere a window's place on the screen is not
+    // known, whatever Qt reports (0,0 less its own decoration on Wayland).
+    virtual bool placesFrames() const = 0;
 };

@@ -55,6 +55,12 @@ public:
     // Before the window is first shown this is where it will appear.
     QPoint FramePosition() const;
     void setFramePosition(const QPoint& position);
+    // The position worth keeping for the next run: the frame's, once the
+    // window has been shown on a window system that places frames; until
+    // then (started minimised and never restored, or a window system without
+    // positions) the position the window was given, whatever the window
+    // system has said of it since.
+    QPoint PositionToKeep() const;
 
     // Screen snapping: when a move the user made comes to rest, each edge of
     // the frame within SnapBuffer pixels of the work area's edge goes onto it.
@@ -88,6 +94,7 @@ protected:
 
 private:
     void placeFrame();
+    void noteFrameShown();
     QRect deviceFrameGeometry() const;
     void applyWindowTexts();
     void settleProgramMove();
@@ -112,5 +119,10 @@ private:
     bool m_restAfterGrab = false;
     // The position last asked for, until the window system reports a move.
     std::optional<QPoint> m_framePosition;
+    // The position last asked for, whatever was reported since.
+    std::optional<QPoint> m_givenPosition;
+    // Whether the frame has been on the screen where the window system
+    // tells its place.
+    bool m_frameShown = false;
     QTimer m_moveRest;
 };

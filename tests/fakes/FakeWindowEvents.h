@@ -19,6 +19,7 @@ public:
     bool pointerButtonDown(const QWidget*) override { return false; }
     void flush() override { ++flushes; }
     void titleWritten() override { ++titleWrites; }
+    bool placesFrames() const override { return framesPlaced; }
     void watchFrame(std::function<void()> movedHandler,
                     std::function<void(bool)> grabbedHandler) override
     {
@@ -28,6 +29,9 @@ public:
     QList<QPointer<QWindow>> windows;
     int flushes = 0;
     int titleWrites = 0;
+    // As the X11 service answers; false stands for a window system without
+    // positions.
+    bool framesPlaced = true;
     // What the program asked to hear; a test calls them as the window
     // manager would.
     std::function<void()> moved;

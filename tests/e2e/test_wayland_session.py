@@ -67,6 +67,19 @@ class WestonSession(OnWayland):
                 os.unlink(self.ini)
 
 
+    @keep_evidence
+    def test_started_minimised_writes_back_the_position_read(self):
+        # Never shown, the window has no frame whose place could be read.
+        win = self.start_program(START_INI.replace(b"START MINIMIZED=NO", b"START MINIMIZED=YES"))
+        self.wait_for("a window state", lambda: self.x.wm_state(win))
+        time.sleep(settled())
+        # weston's window manager shows it all the same.
+        note(f"{self.COMPOSITOR}: started {self.x.wm_state(win)}")
+        self.proc.send_signal(signal.SIGTERM)
+        self.assertEqual(self.wait_exit(), 128 + signal.SIGTERM)
+        self.assertEqual(saved_position(self.read_ini()), START_AT)
+
+
 class MutterSession(WestonSession):
     """The same under mutter, GNOME's compositor, which takes moves."""
 
@@ -76,6 +89,8 @@ class MutterSession(WestonSession):
     # Each class names its cases itself; that is how the build lists them.
     test_runs_on_xwayland_and_saves_the_real_frame = \
         WestonSession.test_runs_on_xwayland_and_saves_the_real_frame
+    test_started_minimised_writes_back_the_position_read = \
+        WestonSession.test_started_minimised_writes_back_the_position_read
 
 
 class KWinSession(WestonSession):
@@ -86,6 +101,8 @@ class KWinSession(WestonSession):
     CLICKS = True
     test_runs_on_xwayland_and_saves_the_real_frame = \
         WestonSession.test_runs_on_xwayland_and_saves_the_real_frame
+    test_started_minimised_writes_back_the_position_read = \
+        WestonSession.test_started_minimised_writes_back_the_position_read
 
 
 class WaylandWithoutXWayland(OnWayland):

@@ -25,9 +25,11 @@ from harness import SCREEN_H, SCREEN_W, OnDisplay, XSession, kill_group, run
 COMPOSITORS = ("weston", "mutter", "kwin")
 
 # A child the compositor starts once its X server is up writes the
-# environment the compositor gives its X clients here, then waits.
+# environment the compositor gives its X clients to the file named first,
+# then waits as long as the compositor runs: the compositors start it in a
+# session of its own, out of reach of the test's end.
 REPORT_DISPLAY = ('printf "%s\\n%s\\n" "$DISPLAY" "$XAUTHORITY" > "$0.part" && '
-                  'mv "$0.part" "$0" && exec sleep 1000000')
+                  'mv "$0.part" "$0" && while kill -0 "$PPID" 2>/dev/null; do sleep 1; done')
 
 
 def _executable(path):
@@ -170,9 +172,7 @@ class WaylandSession(XSession):
         """A known reason in a compositor's log why it cannot run on this
         machine (no render device, no permission), rather than a fault."""
         for pattern in (r"Failed to open (?:DRM|render) device[^\n]*",
-                        r"[Nn]o (?:usable )?(?:GPU|render node)[^\n]*",
-                        r"Operation not permitted[^\n]*",
-                        r"Could not open display[^\n]*"):
+                        r"[Nn]o (?:usable )?(?:GPU|render node)[^\n]*"):
             m = re.search(pattern, log)
             if m:
                 return m.group(0).strip()

@@ -278,7 +278,8 @@ class WaylandSession(XSession):
 
     def geometry(self, win):
         """As XSession's; where the window manager publishes no frame extents
-        (weston), the frame is the window's parent below the root."""
+        (weston), the frame is the window's ancestor below the root, which
+        with weston holds the frame's shadow too (32 pixels each side)."""
         geo = super().geometry(win)
         if geo is None:
             return None
@@ -293,7 +294,7 @@ class WaylandSession(XSession):
             if not m:
                 return geo
             vals[key] = int(m.group(1))
-        if (vals["Width"], vals["Height"]) >= geo["client"][2:]:
+        if vals["Width"] >= geo["client"][2] and vals["Height"] >= geo["client"][3]:
             geo["frame"] = (vals["Absolute upper-left X"], vals["Absolute upper-left Y"])
             geo["frame_size"] = (vals["Width"], vals["Height"])
         return geo

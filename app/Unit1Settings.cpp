@@ -46,7 +46,9 @@ void TForm1::LoadSettings()
 void TForm1::SaveSettings()
 {
     Settings settings;
-    const QPoint frame = FramePosition();
+    // Only a frame the window system showed has a place worth writing;
+    // otherwise the position read from the file goes back to it.
+    const QPoint frame = PositionToKeep();
     settings.WindowTop = frame.y();
     settings.WindowLeft = frame.x();
     settings.StartRunning = ui->StartRunning->isChecked();

@@ -34,6 +34,7 @@ public:
     void titleWritten() override;
     // In X11FrameExtents.cpp.
     std::optional<QMargins> frameExtents(const QWidget* window) override;
+    bool placesFrames() const override;
     void watchFrame(std::function<void()> moved, std::function<void(bool)> grabbed) override;
 
     // The window manager's answers to a map, unmap or reframe arrive well

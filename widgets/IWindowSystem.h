@@ -27,4 +27,8 @@ public:
     // the window manager is asked for it and waited for a moment; nothing
     // where it cannot tell.
     virtual std::optional<QMargins> frameExtents(const QWidget* window) = 0;
+    // Whether the window system puts a frame where it is asked and tells
+    // where it is (X11). Elsewhere a window's place on the screen is not
+    // known, whatever Qt reports (0,0 less its own decoration on Wayland).
+    virtual bool placesFrames() const = 0;
 };

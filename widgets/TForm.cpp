@@ -98,9 +98,23 @@ QPoint TForm::FramePosition() const
     return platformWindow->geometry().topLeft() - QPoint(frame.left(), frame.top());
 }
 
+QPoint TForm::PositionToKeep() const
+{
+    if (m_frameShown || !platformWindowOf(this))
+        return FramePosition();
+    return m_givenPosition.value_or(FramePosition());
+}
+
+void TForm::noteFrameShown()
+{
+    if (isVisible() && !isMinimized() && m_windowSystem.placesFrames())
+        m_frameShown = true;
+}
+
 void TForm::setFramePosition(const QPoint& position)
 {
     m_framePosition = position;
+    m_givenPosition = position;
     const QPoint logical = toLogical(position);
     QWindow* window = windowHandle();
     if (!window || !window->handle()) {
@@ -367,6 +381,7 @@ void TForm::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::WindowStateChange) {
         applyWindowTexts();
+        noteFrameShown();
         const auto* change = static_cast<QWindowStateChangeEvent*>(event);
         if (m_screenSnap && change->oldState().testFlag(Qt::WindowMinimized) && !isMinimized())
             settleProgramMove();
@@ -377,6 +392,7 @@ void TForm::changeEvent(QEvent* event)
 void TForm::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    noteFrameShown();
     if (QWindow* window = windowHandle())
         window->installEventFilter(this); // once: a filter is installed only once
     // Wherever the window manager puts the window now is not the user's doing.

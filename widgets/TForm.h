@@ -55,6 +55,12 @@ public:
     // Before the window is first shown this is where it will appear.
     QPoint FramePosition() const;
     void setFramePosition(const QPoint& position);
+    // The position worth keeping for the next run: the frame's, once the
+    // window has been shown on a window system that places frames; until
+    // then (started minimised and never restored, or a window system without
+    // positions) the position the window was given, whatever the window
+    // system has said of it since.
+    QPoint PositionToKeep() const;
 
     // The frame's size, the window manager's border included, and the least
     // the user may shrink it to, in the layout's pixels (Qt's scale factor
@@ -98,6 +104,7 @@ private:
     void placeFrame();
     void fitFrame(const QMargins& border, bool centre);
     void fitFrameOnceFramed();
+    void noteFrameShown();
     QRect deviceFrameGeometry() const;
     void applyWindowTexts();
     void settleProgramMove();
@@ -139,5 +146,10 @@ private:
         QRect geometry;
     };
     std::optional<HiddenFrame> m_hiddenFrame;
+    // The position last asked for, whatever was reported since.
+    std::optional<QPoint> m_givenPosition;
+    // Whether the frame has been on the screen where the window system
+    // tells its place.
+    bool m_frameShown = false;
     QTimer m_moveRest;
 };

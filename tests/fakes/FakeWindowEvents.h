@@ -24,6 +24,7 @@ public:
         ++frameExtentAsks;
         return extents;
     }
+    bool placesFrames() const override { return framesPlaced; }
     void watchFrame(std::function<void()> movedHandler,
                     std::function<void(bool)> grabbedHandler) override
     {
@@ -36,6 +37,9 @@ public:
     // The window manager's border, as it would answer; none by default.
     std::optional<QMargins> extents;
     int frameExtentAsks = 0;
+    // As the X11 service answers; false stands for a window system without
+    // positions.
+    bool framesPlaced = true;
     // What the program asked to hear; a test calls them as the window
     // manager would.
     std::function<void()> moved;

@@ -36,6 +36,8 @@ public:
             ::close(m_fd);
         m_fd = fd;
     }
+    // Hands the descriptor over; this no longer closes it.
+    int release() { return std::exchange(m_fd, -1); }
     // close() reports what the last writes met on some file systems.
     bool close()
     {

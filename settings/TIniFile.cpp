@@ -4,6 +4,7 @@
 #include "settings/EIniFileException.h"
 #include "settings/FileIo.h"
 #include "settings/IniInteger.h"
+#include "settings/RollbackJournal.h"
 #include "settings/SafeFileWriter.h"
 
 #include <QDeadlineTimer>
@@ -116,6 +117,19 @@ int openRegularForReading(const QByteArray& path, struct stat& st)
     return fd;
 }
 
+// A save in place that was cut short left its journal: the old content goes
+// back before the read, under the exclusive lock. A reader that cannot have
+// the lock or write the file reads it as it is; the next save puts it back.
+void rollBackBeforeReading(const QByteArray& target, int fd, const struct stat& st)
+{
+    if (!RollbackJournal::Present(target, st) || !lockFile(fd, LOCK_EX))
+        return;
+    const Fd file(::open(target.constData(), O_RDWR | O_CLOEXEC | O_NONBLOCK));
+    struct stat current;
+    if (file.get() >= 0 && ::fstat(file.get(), &current) == 0 && SameFile(current, st))
+        (void)RollbackJournal::RollBackHot(target, file.get(), current);
+}
+
 // Feeds the file through the scanner until it ends or `done` says so.
 bool scan(int fd, IniLineScanner& scanner, const std::function<bool()>& done = {})
 {
@@ -202,6 +216,7 @@ TIniFile::ReadStrings(const QByteArray& section, const std::vector<QByteArray>& 
     }
     if (fd.get() < 0)
         return values;
+    rollBackBeforeReading(targetPath(), fd.get(), st);
     // The first line of a key in any section of the name is the key.
     bool inSection = false;
     IniLineScanner scanner([&](const IniLine& line) {
@@ -328,6 +343,9 @@ void TIniFile::commit()
         if (::stat(target.constData(), &named) != 0 || !SameFile(st, named) ||
             targetPath() != target)
             continue;
+        if (RollbackJournal::RollBackHot(target, file.get(), st) ==
+            RollbackJournal::Recovery::Failed)
+            throw EIniFileException(m_path);
         if (commitTo(target, file.get(), &st))
             return;
     }

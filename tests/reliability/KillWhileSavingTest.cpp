@@ -53,12 +53,15 @@ class KillWhileSaving : public ::testing::TestWithParam<Layout>
 {
 };
 
-// Replaced, the file is always the old or the new whole content. In place a
-// kill may leave, after the new content, the end of an old longer one; the
-// keys are still one save's.
+// Replaced or rewritten in place, the file is always the old or the new
+// whole content: in place, the next reader puts back what a kill cut short.
 TEST_P(KillWhileSaving, TheKeysAreAlwaysTheOldOrTheNewSaves)
 {
     const bool inPlace = GetParam().hardLink;
+    const QByteArray padding =
+        GetParam().padding ? "; " + QByteArray(GetParam().padding, 'p') + "\r\n" : QByteArray();
+    // A kill may fall anywhere in a save: the larger file's take longer.
+    const int window = GetParam().padding ? 20000 : 5000;
     const quint32 seed = killSeed();
     std::printf("kill seed: %u (replay with VORNIC_KILL_SEED=%u)\n", seed, seed);
     std::fflush(stdout);
@@ -68,11 +71,12 @@ TEST_P(KillWhileSaving, TheKeysAreAlwaysTheOldOrTheNewSaves)
     const QString path = dir.filePath(QStringLiteral("vornic.INI"));
     const QString twin = dir.filePath(QStringLiteral("twin.INI"));
     qint32 last = 0;
-    int leftovers = 0;
+    int hot = 0;  // kills that left a journal
+    int torn = 0; // of those, with the file neither the old nor the new content
     if (inPlace) {
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(generationFile(0));
+        file.write(generationFile(0) + padding);
         file.close();
         ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(twin).constData()),
                   0);
@@ -84,7 +88,7 @@ TEST_P(KillWhileSaving, TheKeysAreAlwaysTheOldOrTheNewSaves)
         // Let it commit at least once, then kill it at a random moment,
         // which may fall inside a later save.
         ASSERT_TRUE(saver.waitForReadyRead(10000));
-        const int micros = int(random.bounded(5000));
+        const int micros = int(random.bounded(window));
         const QDeadlineTimer until{std::chrono::microseconds(micros)};
         while (!until.hasExpired()) {
         }
@@ -92,23 +96,28 @@ TEST_P(KillWhileSaving, TheKeysAreAlwaysTheOldOrTheNewSaves)
         ASSERT_TRUE(saver.waitForFinished(10000));
         const QList<QByteArray> committed = saver.readAllStandardOutput().split('\n');
 
-        const qint32 g = generationOf(path);
-        ASSERT_GE(g, 0) << "torn file after kill " << kill;
         // At least the last reported commit is on disk; at most the one after it.
         qint32 reported = last;
         for (const QByteArray& line : committed) {
             if (!line.isEmpty())
                 reported = line.toInt();
         }
+        // What the kill left before a reader put anything back.
+        if (QFile::exists(dir.filePath(QStringLiteral(".vornic.INI.journal")))) {
+            ++hot;
+            if (readAll(path) != generationFile(reported + 1) + padding &&
+                readAll(path) != generationFile(reported) + padding)
+                ++torn;
+        }
+        const qint32 g = generationOf(path);
+        ASSERT_GE(g, 0) << "torn file after kill " << kill;
         EXPECT_GE(g, reported) << kill;
         EXPECT_LE(g, reported + 1) << kill;
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         const QByteArray content = file.readAll();
-        if (!inPlace)
-            EXPECT_EQ(content, generationFile(g)) << kill;
-        else if (content != generationFile(g))
-            ++leftovers;
+        EXPECT_TRUE(content == generationFile(g) + padding)
+            << "kill " << kill << ": " << content.size() << " bytes";
         last = g;
     }
     // A kill inside a save may leave its temporary; the next save clears
@@ -127,13 +136,15 @@ TEST_P(KillWhileSaving, TheKeysAreAlwaysTheOldOrTheNewSaves)
     if (inPlace)
         expected.prepend(QStringLiteral("twin.INI"));
     EXPECT_EQ(entries(), expected);
-    std::printf("%s: kills survived: 200, last generation: %d, temporaries left before the "
-                "next save: %lld, kills that left more than the keys: %d\n",
-                GetParam().name, last, static_cast<long long>(left - (inPlace ? 1 : 0)), leftovers);
+    std::printf("%s: kills survived: 200, last generation: %d, temporaries and journals left "
+                "before the next save: %lld, kills that left a journal: %d, of them with the "
+                "file torn until the next reader: %d\n",
+                GetParam().name, last, static_cast<long long>(left - (inPlace ? 1 : 0)), hot, torn);
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, KillWhileSaving,
-                         ::testing::Values(Layout{"Replaced", false}, Layout{"InPlace", true}),
+                         ::testing::Values(Layout{"Replaced", false}, Layout{"InPlace", true},
+                                           Layout{"InPlaceLarge", true, 8 << 20}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

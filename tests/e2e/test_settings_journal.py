@@ -52,10 +52,18 @@ class SettingsJournal(OnDisplay):
                 self.fail("the save ended before its journal was seen")
             if time.monotonic() > deadline:
                 self.fail("no journal within 30 s of the close")
+        # Then the first new bytes: the kill leaves the file torn.
+        with open(self.ini, "rb") as f:
+            while os.pread(f.fileno(), 200, 0) == old[:200] and self.proc.poll() is None \
+                    and time.monotonic() < deadline:
+                pass
         os.kill(self.proc.pid, signal.SIGKILL)
         self.assertEqual(self.wait_exit(), -signal.SIGKILL)
         self.assertTrue(os.path.exists(self.journal), "the kill left no journal")
-        note(f"after the kill the file was {'the old one' if self.read_ini() == old else 'torn'}")
+        torn = self.read_ini()
+        self.assertNotEqual(torn, old, "the kill came before the first new byte")
+        self.assertNotEqual(torn, old.replace(b"START RUNNING=maybe", b"START RUNNING=YES"),
+                            "the kill came after the last new byte")
 
         # The next start reads the whole old content and removes the journal.
         win, shown = self.start_counting()

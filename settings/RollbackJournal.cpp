@@ -322,7 +322,14 @@ bool Present(const QByteArray& target, const struct stat& st)
     for (const Place& place : placesFor(target, st)) {
         struct stat js;
         const QByteArray path = place.folder + '/' + place.name;
-        if (::lstat(path.constData(), &js) == 0)
+        if (path.size() < PATH_MAX) {
+            if (::lstat(path.constData(), &js) == 0)
+                return true;
+            continue;
+        }
+        const Fd folder(openFolder(place.folder));
+        if (folder.get() >= 0 &&
+            ::fstatat(folder.get(), place.name.constData(), &js, AT_SYMLINK_NOFOLLOW) == 0)
             return true;
     }
     return false;
@@ -369,10 +376,12 @@ bool Journal::begin(const QByteArray& target, int fd, const struct stat& st, qin
         Fd folder(openFolder(place.folder));
         const QByteArray temp = place.name + ".tmp";
         // A temporary that a kill left is of this file, whose lock is ours.
+        // Whoever may read the file may read its old bytes.
         Fd journal(folder.get() < 0 || SafeFileWriter::Injected(Step::Journal)
                        ? -1
                        : ::openat(folder.get(), temp.constData(),
-                                  O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
+                                  O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC,
+                                  st.st_mode & 0666));
         if (journal.get() < 0) {
             error = errno;
             continue;

@@ -549,6 +549,10 @@ TEST_F(JournalTest, PathNearPathMaxSaves)
     ASSERT_EQ(::link(QFile::encodeName(file).constData(), QFile::encodeName(link).constData()), 0);
     save(file, "third");
     EXPECT_PRED_FORMAT2(sameBytes, readBytes(link), "[S]\r\nK=third\r\n");
+    // A journal there is found by the next reader.
+    ASSERT_TRUE(saveKilledAt(file, "fourth", Step::Sync));
+    EXPECT_EQ(readValue(file), "third");
+    EXPECT_PRED_FORMAT2(sameBytes, readBytes(link), "[S]\r\nK=third\r\n");
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden),
               QStringList({QStringLiteral("t"), QStringLiteral("vornic.INI")}));
 }

@@ -337,6 +337,9 @@ bool Present(const QByteArray& target, const struct stat& st)
 
 Recovery RollBackHot(const QByteArray& target, int fd, struct stat& st)
 {
+    // Most saves find none: a stat of each place, nothing opened.
+    if (!Present(target, st))
+        return Recovery::None;
     for (const Place& place : placesFor(target, st)) {
         const Fd folder(openFolder(place.folder));
         if (folder.get() < 0)

@@ -357,6 +357,36 @@ Recovery RollBackHot(const QByteArray& target, int fd, struct stat& st)
     return Recovery::None;
 }
 
+int OldContent(const QByteArray& target, int fd)
+{
+    struct stat st;
+    if (::fstat(fd, &st) != 0)
+        return -1;
+    for (const Place& place : placesFor(target, st)) {
+        const Fd folder(openFolder(place.folder));
+        const Fd journal(folder.get() < 0
+                             ? -1
+                             : ::openat(folder.get(), place.name.constData(),
+                                        O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        Header h;
+        if (journal.get() < 0 || !matches(journal.get(), st, h))
+            continue;
+        int where = 0;
+        Fd out(FileIo::AnonymousFile(where));
+        qint64 at = 0;
+        const auto put = [&](const char* data, qsizetype size) {
+            const bool ok = FileIo::WriteAllAt(out.get(), data, size, at);
+            at += size;
+            return ok;
+        };
+        if (out.get() >= 0 && FileIo::CopyRange(fd, 0, h.from, put) &&
+            FileIo::CopyRange(journal.get(), HeaderSize, HeaderSize + h.length, put))
+            return out.release();
+        return -1;
+    }
+    return -1;
+}
+
 Journal::~Journal()
 {
     if (m_fd >= 0)

@@ -57,6 +57,11 @@ enum class Recovery {
 // `st` and puts its old bytes back; `st` is then refreshed.
 Recovery RollBackHot(const QByteArray& target, int fd, struct stat& st);
 
+// The content a hot journal of the file open as `fd` would put back, in an
+// anonymous file to read from its start, for a reader that may not put it
+// back itself; -1 when no journal of the file as it is now stands.
+int OldContent(const QByteArray& target, int fd);
+
 // The journal of one rewrite in place.
 class Journal
 {

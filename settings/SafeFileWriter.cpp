@@ -54,31 +54,6 @@ void syncFolderOf(const QByteArray& path)
     }
 }
 
-// A file no name refers to, for staging a large new content: in a temporary
-// folder where there is one, else in memory. `place` is the first of the
-// places to try (TMPDIR, /var/tmp, /tmp, memory) and afterwards the one
-// after the place taken.
-int anonymousFile(int& place)
-{
-    const QByteArray folders[] = {qgetenv("TMPDIR"), QByteArray("/var/tmp"), QByteArray("/tmp")};
-    constexpr int Folders = int(sizeof folders / sizeof folders[0]);
-    for (; place < Folders; ++place) {
-        if (folders[place].isEmpty())
-            continue;
-        const int fd = ::open(folders[place].constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-        if (fd >= 0) {
-            ++place;
-            return fd;
-        }
-    }
-    if (place == Folders) {
-        ++place;
-        return ::memfd_create("vornic-staging", MFD_CLOEXEC);
-    }
-    errno = ENOSPC;
-    return -1;
-}
-
 // Gathers the producer's many small pieces into few writes.
 class BufferedFd
 {
@@ -165,7 +140,7 @@ private:
     bool moveOn()
     {
         for (;;) {
-            Fd next(anonymousFile(m_place));
+            Fd next(FileIo::AnonymousFile(m_place));
             if (next.get() < 0)
                 return false;
             const bool copied =

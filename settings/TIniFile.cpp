@@ -119,15 +119,21 @@ int openRegularForReading(const QByteArray& path, struct stat& st)
 
 // A save in place that was cut short left its journal: the old content goes
 // back before the read, under the exclusive lock. A reader that cannot have
-// the lock or write the file reads it as it is; the next save puts it back.
-void rollBackBeforeReading(const QByteArray& target, int fd, const struct stat& st)
+// the lock or write the file reads the old content through the journal (the
+// descriptor returned, -1 for the file itself); the next save puts it back.
+int rollBackBeforeReading(const QByteArray& target, int fd, const struct stat& st)
 {
-    if (!RollbackJournal::Present(target, st) || !lockFile(fd, LOCK_EX))
-        return;
-    const Fd file(::open(target.constData(), O_RDWR | O_CLOEXEC | O_NONBLOCK));
-    struct stat current;
-    if (file.get() >= 0 && ::fstat(file.get(), &current) == 0 && SameFile(current, st))
-        (void)RollbackJournal::RollBackHot(target, file.get(), current);
+    if (!RollbackJournal::Present(target, st))
+        return -1;
+    if (lockFile(fd, LOCK_EX)) {
+        const Fd file(::open(target.constData(), O_RDWR | O_CLOEXEC | O_NONBLOCK));
+        struct stat current;
+        if (file.get() >= 0 && ::fstat(file.get(), &current) == 0 && SameFile(current, st) &&
+            RollbackJournal::RollBackHot(target, file.get(), current) !=
+                RollbackJournal::Recovery::Failed)
+            return -1;
+    }
+    return RollbackJournal::OldContent(target, fd);
 }
 
 // Feeds the file through the scanner until it ends or `done` says so.
@@ -216,7 +222,7 @@ TIniFile::ReadStrings(const QByteArray& section, const std::vector<QByteArray>& 
     }
     if (fd.get() < 0)
         return values;
-    rollBackBeforeReading(targetPath(), fd.get(), st);
+    const Fd old(rollBackBeforeReading(targetPath(), fd.get(), st));
     // The first line of a key in any section of the name is the key.
     bool inSection = false;
     IniLineScanner scanner([&](const IniLine& line) {
@@ -234,7 +240,7 @@ TIniFile::ReadStrings(const QByteArray& section, const std::vector<QByteArray>& 
         }
     });
     // A file that cannot be read reads as the keys found so far.
-    scan(fd.get(), scanner, [&] { return missing == 0; });
+    scan(old.get() >= 0 ? old.get() : fd.get(), scanner, [&] { return missing == 0; });
     return values;
 }
 

@@ -461,18 +461,30 @@ TEST_F(JournalTest, SaveWithoutAPlaceForItsJournalWritesNothing)
     EXPECT_PRED_FORMAT2(sameBytes, readBytes(besideJournal()), "not a journal");
 }
 
-// A reader that cannot take the file for writing reads it as it is; the
-// journal waits for the next access that can.
-TEST_F(JournalTest, ReadOnlyFileIsReadAsItIs)
+// A reader that may not put the old content back reads it through the
+// journal, which waits for the next access that can.
+TEST_F(JournalTest, ReaderThatCannotRollBackReadsTheOldContent)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "permission bits do not stop root";
-    prepare(Where::Beside, Head + "old" + Tail);
+    const QByteArray old = Head + QByteArray(2000, 'o') + Tail;
+    prepare(Where::Beside, old);
     ASSERT_TRUE(saveKilledAt(m_file, "new", Step::Sync));
-    ASSERT_EQ(::chmod(QFile::encodeName(m_file).constData(), 0444), 0);
-    EXPECT_PRED_FORMAT2(sameBytes, readValue(m_file), "new");
-    ASSERT_EQ(::chmod(QFile::encodeName(m_file).constData(), 0644), 0);
-    EXPECT_PRED_FORMAT2(sameBytes, readValue(m_file), "old");
+    const QByteArray torn = readBytes(m_file);
+    {
+        const FaultsAt fault([](Step at) { return at == Step::RollBack ? EIO : 0; });
+        EXPECT_PRED_FORMAT2(sameBytes, readValue(m_file), QByteArray(2000, 'o'));
+    }
+    EXPECT_PRED_FORMAT2(sameBytes, readBytes(m_file), torn);
+    if (::geteuid() != 0) {
+        // A file this user may read but not write.
+        ASSERT_EQ(::chmod(QFile::encodeName(m_file).constData(), 0444), 0);
+        EXPECT_PRED_FORMAT2(sameBytes, readValue(m_file), QByteArray(2000, 'o'));
+        EXPECT_PRED_FORMAT2(sameBytes, readBytes(m_file), torn);
+        ASSERT_EQ(::chmod(QFile::encodeName(m_file).constData(), 0644), 0);
+    }
+    EXPECT_EQ(journals(), QStringList(QStringLiteral(".vornic.INI.journal")));
+    EXPECT_PRED_FORMAT2(sameBytes, readValue(m_file), QByteArray(2000, 'o'));
+    EXPECT_PRED_FORMAT2(sameBytes, readBytes(m_file), old);
+    EXPECT_EQ(journals(), QStringList());
 }
 
 // Staging a large new content: a place that fills up while it is written

@@ -3,6 +3,7 @@
 #include "tests/QtPrinters.h"
 #include "tests/reliability/Generation.h"
 #include "tests/reliability/Layout.h"
+#include "tests/settings/TestFolders.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -15,6 +16,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <optional>
 
 #include <unistd.h>
 
@@ -57,7 +59,7 @@ class KillWhileSaving : public ::testing::TestWithParam<Layout>
 // whole content: in place, the next reader puts back what a kill cut short.
 TEST_P(KillWhileSaving, TheKeysAreAlwaysTheOldOrTheNewSaves)
 {
-    const bool inPlace = GetParam().hardLink;
+    const bool inPlace = GetParam().hardLink || GetParam().closedFolder;
     const QByteArray padding =
         GetParam().padding ? "; " + QByteArray(GetParam().padding, 'p') + "\r\n" : QByteArray();
     // A kill may fall anywhere in a save: the larger file's take longer.
@@ -67,9 +69,20 @@ TEST_P(KillWhileSaving, TheKeysAreAlwaysTheOldOrTheNewSaves)
     std::fflush(stdout);
     SCOPED_TRACE(testing::Message() << "VORNIC_KILL_SEED=" << seed);
     QRandomGenerator random(seed);
-    QTemporaryDir dir;
+    // The savers inherit it.
+    const StateHome state;
+    QTemporaryDir tree;
+    const QString folder =
+        GetParam().closedFolder ? tree.filePath(QStringLiteral("sub")) : tree.path();
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QDir dir(folder);
     const QString path = dir.filePath(QStringLiteral("vornic.INI"));
     const QString twin = dir.filePath(QStringLiteral("twin.INI"));
+    // Journals that a kill left, beside the file or in the state folder.
+    const auto journals = [&] {
+        return QDir(folder).entryList({QStringLiteral("*.journal")}, QDir::Files | QDir::Hidden) +
+               QDir(state.folder()).entryList({QStringLiteral("*.journal")}, QDir::Files);
+    };
     qint32 last = 0;
     int hot = 0;  // kills that left a journal
     int torn = 0; // of those, with the file neither the old nor the new content
@@ -78,8 +91,16 @@ TEST_P(KillWhileSaving, TheKeysAreAlwaysTheOldOrTheNewSaves)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(generationFile(0) + padding);
         file.close();
+    }
+    if (GetParam().hardLink) {
         ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(twin).constData()),
                   0);
+    }
+    std::optional<ClosedFolder> closed;
+    if (GetParam().closedFolder) {
+        closed.emplace(folder);
+        if (!closed->closed())
+            GTEST_SKIP() << "this file system cannot close a folder";
     }
     for (int kill = 0; kill < 200; ++kill) {
         QProcess saver;
@@ -103,7 +124,7 @@ TEST_P(KillWhileSaving, TheKeysAreAlwaysTheOldOrTheNewSaves)
                 reported = line.toInt();
         }
         // What the kill left before a reader put anything back.
-        if (QFile::exists(dir.filePath(QStringLiteral(".vornic.INI.journal")))) {
+        if (!journals().isEmpty()) {
             ++hot;
             if (readAll(path) != generationFile(reported + 1) + padding &&
                 readAll(path) != generationFile(reported) + padding)
@@ -123,8 +144,9 @@ TEST_P(KillWhileSaving, TheKeysAreAlwaysTheOldOrTheNewSaves)
     // A kill inside a save may leave its temporary; the next save clears
     // them all away.
     const auto entries = [&] {
-        return QDir(dir.path())
-            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                      QDir::NoDotAndDotDot) +
+               QDir(state.folder()).entryList(QDir::Files | QDir::Hidden | QDir::System);
     };
     const qsizetype left = entries().size() - 1;
     {
@@ -133,18 +155,20 @@ TEST_P(KillWhileSaving, TheKeysAreAlwaysTheOldOrTheNewSaves)
         ini.UpdateFile();
     }
     QStringList expected = {QStringLiteral("vornic.INI")};
-    if (inPlace)
+    if (GetParam().hardLink)
         expected.prepend(QStringLiteral("twin.INI"));
     EXPECT_EQ(entries(), expected);
     std::printf("%s: kills survived: 200, last generation: %d, temporaries and journals left "
                 "before the next save: %lld, kills that left a journal: %d, of them with the "
                 "file torn until the next reader: %d\n",
-                GetParam().name, last, static_cast<long long>(left - (inPlace ? 1 : 0)), hot, torn);
+                GetParam().name, last, static_cast<long long>(left - (GetParam().hardLink ? 1 : 0)),
+                hot, torn);
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, KillWhileSaving,
                          ::testing::Values(Layout{"Replaced", false}, Layout{"InPlace", true},
-                                           Layout{"InPlaceLarge", true, 8 << 20}),
+                                           Layout{"InPlaceLarge", true, 8 << 20},
+                                           Layout{"InPlaceClosedFolder", false, 0, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -16,6 +16,9 @@ struct Layout
     bool hardLink;
     // Bytes after the keys, which a save in place moves as the keys change.
     qsizetype padding = 0;
+    // The file writable in a folder that takes no new file: in place too,
+    // with the journal in the user's state folder.
+    bool closedFolder = false;
 };
 
 inline void PrintTo(const Layout& l, std::ostream* os)

@@ -30,6 +30,35 @@ class SettingsJournal(OnDisplay):
                               lambda: count_seconds(self.x.icon_name(win)))
         return win, shown
 
+    def kill_while_torn(self, old):
+        """Starts the program on `old`, ends it and kills its save once the
+        first new bytes are in the file; False when the save ended first."""
+        with open(self.ini, "wb") as f:
+            f.write(old)
+        if not os.path.exists(self.twin):
+            os.link(self.ini, self.twin)
+        self.start_counting()
+        # The save at the end (SIGTERM saves as a close does, and does not
+        # wait for an answer) writes "YES" in place of "maybe".
+        self.proc.send_signal(signal.SIGTERM)
+        deadline = time.monotonic() + 30
+        while not os.path.exists(self.journal) and self.proc.poll() is None:
+            if time.monotonic() > deadline:
+                self.fail("no journal within 30 s of the close")
+        with open(self.ini, "rb") as f:
+            while os.pread(f.fileno(), 200, 0) == old[:200] and self.proc.poll() is None \
+                    and time.monotonic() < deadline:
+                pass
+        if self.proc.poll() is None:
+            os.kill(self.proc.pid, signal.SIGKILL)
+        code = self.wait_exit()
+        new = old.replace(b"START RUNNING=maybe", b"START RUNNING=YES")
+        if code != -signal.SIGKILL or not os.path.exists(self.journal) or self.read_ini() == new:
+            self.assertEqual(self.read_ini(), new)
+            return False
+        self.assertNotEqual(self.read_ini(), old, "the kill came before the first new byte")
+        return True
+
     @keep_evidence
     def test_save_killed_half_way_is_rolled_back_by_the_next_start(self):
         # The keys first, then enough bytes that the rewrite takes a while:
@@ -37,33 +66,13 @@ class SettingsJournal(OnDisplay):
         padding = b"; " + b"p" * (64 << 20) + b"\r\n"
         old = DEFAULT_INI.replace(b"START RUNNING=YES", b"START RUNNING=maybe").replace(
             b"START TIME=30", b"START TIME=7") + padding
-        with open(self.ini, "wb") as f:
-            f.write(old)
-        os.link(self.ini, self.twin)
-        win, _ = self.start_counting()
-
-        # The save at the end (SIGTERM saves as a close does, and does not
-        # wait for an answer) writes "YES" in place of "maybe": killed while
-        # its journal stands, the file is the old one, part new or all new.
-        self.proc.send_signal(signal.SIGTERM)
-        deadline = time.monotonic() + 30
-        while not os.path.exists(self.journal):
-            if self.proc.poll() is not None:
-                self.fail("the save ended before its journal was seen")
-            if time.monotonic() > deadline:
-                self.fail("no journal within 30 s of the close")
-        # Then the first new bytes: the kill leaves the file torn.
-        with open(self.ini, "rb") as f:
-            while os.pread(f.fileno(), 200, 0) == old[:200] and self.proc.poll() is None \
-                    and time.monotonic() < deadline:
-                pass
-        os.kill(self.proc.pid, signal.SIGKILL)
-        self.assertEqual(self.wait_exit(), -signal.SIGKILL)
-        self.assertTrue(os.path.exists(self.journal), "the kill left no journal")
-        torn = self.read_ini()
-        self.assertNotEqual(torn, old, "the kill came before the first new byte")
-        self.assertNotEqual(torn, old.replace(b"START RUNNING=maybe", b"START RUNNING=YES"),
-                            "the kill came after the last new byte")
+        # A busy machine may let the save end before the kill: then again.
+        for attempt in range(3):
+            if self.kill_while_torn(old):
+                break
+            note(f"attempt {attempt + 1}: the save ended before the kill")
+        else:
+            self.fail("three saves ended before the kill")
 
         # The next start reads the whole old content and removes the journal.
         win, shown = self.start_counting()

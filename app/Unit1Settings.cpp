@@ -4,6 +4,7 @@
 
 #include "app/Unit1.h"
 
+#include "app/ApplicationShell.h"
 #include "app/TMaskEdit.h"
 #include "settings/Settings.h"
 #include "settings/SettingsPath.h"
@@ -67,5 +68,6 @@ void TForm1::SaveSettings()
     settings.StartTime = ui->SetTime->text().toLocal8Bit();
     settings.UseWavFile = ui->UseWavFile->isChecked();
     settings.WavFile = ui->SetWav->nativeText();
-    WriteSettings(SettingsPath(m_services.executablePath), settings);
+    WriteSettings(SettingsPath(m_services.executablePath), settings,
+                  m_application.SettingsLockWait());
 }

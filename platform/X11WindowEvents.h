@@ -32,6 +32,8 @@ public:
     bool pointerButtonDown(const QWidget* window) override;
     void flush() override;
     void titleWritten() override;
+    // In X11FrameExtents.cpp.
+    std::optional<QMargins> frameExtents(const QWidget* window) override;
     void watchFrame(std::function<void()> moved, std::function<void(bool)> grabbed) override;
 
     // The window manager's answers to a map, unmap or reframe arrive well

@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QMargins>
+
+#include <optional>
+
 class QWidget;
 
 // What a window needs of the window system beyond Qt's own calls. The
@@ -18,4 +22,9 @@ public:
     // Qt wrote a new title: both title properties go out now, so that no
     // reader of either sees the one before.
     virtual void titleWritten() = 0;
+    // The border the window manager draws around a top-level window (title
+    // bar included), in the screen's own pixels. Before the window is mapped
+    // the window manager is asked for it and waited for a moment; nothing
+    // where it cannot tell.
+    virtual std::optional<QMargins> frameExtents(const QWidget* window) = 0;
 };

@@ -19,6 +19,11 @@ public:
     bool pointerButtonDown(const QWidget*) override { return false; }
     void flush() override { ++flushes; }
     void titleWritten() override { ++titleWrites; }
+    std::optional<QMargins> frameExtents(const QWidget*) override
+    {
+        ++frameExtentAsks;
+        return extents;
+    }
     void watchFrame(std::function<void()> movedHandler,
                     std::function<void(bool)> grabbedHandler) override
     {
@@ -28,6 +33,9 @@ public:
     QList<QPointer<QWindow>> windows;
     int flushes = 0;
     int titleWrites = 0;
+    // The window manager's border, as it would answer; none by default.
+    std::optional<QMargins> extents;
+    int frameExtentAsks = 0;
     // What the program asked to hear; a test calls them as the window
     // manager would.
     std::function<void()> moved;

@@ -23,6 +23,8 @@
 #include <ostream>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -472,6 +474,16 @@ TEST_F(JournalTest, ReaderThatCannotRollBackReadsTheOldContent)
     {
         const FaultsAt fault([](Step at) { return at == Step::RollBack ? EIO : 0; });
         EXPECT_PRED_FORMAT2(sameBytes, readValue(m_file), QByteArray(2000, 'o'));
+    }
+    EXPECT_PRED_FORMAT2(sameBytes, readBytes(m_file), torn);
+    {
+        // Another reader that keeps its shared lock: no exclusive one in the
+        // read's short wait.
+        const int other = ::open(QFile::encodeName(m_file).constData(), O_RDONLY);
+        ASSERT_GE(other, 0);
+        ASSERT_EQ(::flock(other, LOCK_SH), 0);
+        EXPECT_PRED_FORMAT2(sameBytes, readValue(m_file), QByteArray(2000, 'o'));
+        ::close(other);
     }
     EXPECT_PRED_FORMAT2(sameBytes, readBytes(m_file), torn);
     if (::geteuid() != 0) {

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cerrno>
 
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace FileIo {
@@ -78,6 +80,27 @@ bool CopyRange(int fd, qint64 from, qint64 to, const Sink& sink)
         from += n;
     }
     return true;
+}
+
+int AnonymousFile(int& place)
+{
+    const QByteArray folders[] = {qgetenv("TMPDIR"), QByteArray("/var/tmp"), QByteArray("/tmp")};
+    constexpr int Folders = int(sizeof folders / sizeof folders[0]);
+    for (; place < Folders; ++place) {
+        if (folders[place].isEmpty())
+            continue;
+        const int fd = ::open(folders[place].constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            ++place;
+            return fd;
+        }
+    }
+    if (place == Folders) {
+        ++place;
+        return ::memfd_create("vornic", MFD_CLOEXEC);
+    }
+    errno = ENOSPC;
+    return -1;
 }
 
 QByteArray FolderOf(const QByteArray& path)

@@ -36,6 +36,8 @@ public:
             ::close(m_fd);
         m_fd = fd;
     }
+    // Hands the descriptor over; this no longer closes it.
+    int release() { return std::exchange(m_fd, -1); }
     // close() reports what the last writes met on some file systems.
     bool close()
     {
@@ -63,6 +65,12 @@ bool Truncate(int fd, qint64 size);
 // The bytes from `from` to `to`, handed to the sink; false when the file
 // ends early (it got shorter under us) or cannot be read, or the sink fails.
 bool CopyRange(int fd, qint64 from, qint64 to, const Sink& sink);
+
+// A file no name refers to, for bytes too many for memory: in a temporary
+// folder (TMPDIR, /var/tmp, /tmp), else in memory. `place` is the first of
+// those places to try (0 for all) and afterwards the one after the place
+// taken, so a caller whose place filled up can move on; -1 when none is left.
+int AnonymousFile(int& place);
 
 // The folder a native path names its file in: "." for a bare name, "/" at
 // the root.

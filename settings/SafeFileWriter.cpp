@@ -2,6 +2,7 @@
 #include "settings/SafeFileWriter.h"
 
 #include "settings/FileIo.h"
+#include "settings/RollbackJournal.h"
 
 #include <QList>
 #include <QRandomGenerator>
@@ -53,21 +54,6 @@ void syncFolderOf(const QByteArray& path)
     }
 }
 
-// A file no name refers to, for staging a large new content: in a temporary
-// folder where there is one, else in memory.
-int anonymousFile()
-{
-    const QByteArray given = qgetenv("TMPDIR");
-    for (const QByteArray& dir : {given, QByteArray("/var/tmp"), QByteArray("/tmp")}) {
-        if (dir.isEmpty())
-            continue;
-        const int fd = ::open(dir.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-        if (fd >= 0)
-            return fd;
-    }
-    return ::memfd_create("vornic-staging", MFD_CLOEXEC);
-}
-
 // Gathers the producer's many small pieces into few writes.
 class BufferedFd
 {
@@ -97,38 +83,42 @@ private:
 };
 
 // Bytes held for a rewrite in place: in memory while small, else in an
-// anonymous file, so the memory stays bounded whatever the file's size.
+// anonymous file, so the memory stays bounded whatever the file's size. A
+// place that fills up (a small tmpfs) hands what it holds to the next one.
 class Spool
 {
 public:
     bool append(const char* data, qsizetype size)
     {
-        // Two spools, the new bytes and the old, share the memory limit.
-        if (m_file.get() < 0 && m_memory.size() + size > SafeFileWriter::InMemoryLimit / 2) {
-            m_file.reset(anonymousFile());
-            if (m_file.get() < 0 ||
-                !FileIo::WriteAll(m_file.get(), m_memory.constData(), m_memory.size()))
+        if (m_file.get() < 0 && m_memory.size() + size > SafeFileWriter::InMemoryLimit && !moveOn())
+            return false;
+        if (m_file.get() < 0) {
+            m_memory.append(data, size);
+            m_size += size;
+            return true;
+        }
+        while (!writeFile(m_file.get(), data, size, m_size)) {
+            if (!moveOn())
                 return false;
-            m_memory = QByteArray();
         }
         m_size += size;
-        if (m_file.get() >= 0)
-            return FileIo::WriteAll(m_file.get(), data, size);
-        m_memory.append(data, size);
         return true;
     }
 
     qint64 size() const { return m_size; }
 
-    // The bytes from `from` on, written to `fd` at offset `at`.
-    bool writeTo(int fd, qint64 at, qint64 from = 0) const
+    // The bytes from `from` up to `to` (the end when -1), written to `fd` at
+    // offset `at`.
+    bool writeTo(int fd, qint64 at, qint64 from = 0, qint64 to = -1) const
     {
+        if (to < 0)
+            to = m_size;
         if (m_file.get() < 0)
-            return FileIo::WriteAllAt(fd, m_memory.constData() + from, m_memory.size() - from, at);
+            return FileIo::WriteAllAt(fd, m_memory.constData() + from, to - from, at);
         QByteArray chunk(ChunkSize, Qt::Uninitialized);
-        while (from < m_size) {
+        while (from < to) {
             const ssize_t n = FileIo::ReadAt(m_file.get(), chunk.data(),
-                                             std::min<qint64>(chunk.size(), m_size - from), from);
+                                             std::min<qint64>(chunk.size(), to - from), from);
             if (n <= 0)
                 return false;
             if (!FileIo::WriteAllAt(fd, chunk.constData(), qsizetype(n), at))
@@ -140,9 +130,41 @@ public:
     }
 
 private:
+    static bool writeFile(int fd, const char* data, qsizetype size, qint64 at)
+    {
+        return !injected(SafeFileWriter::Step::StageWrite) &&
+               FileIo::WriteAllAt(fd, data, size, at);
+    }
+
+    // The bytes so far into the next place that takes them all.
+    bool moveOn()
+    {
+        for (;;) {
+            Fd next(FileIo::AnonymousFile(m_place));
+            if (next.get() < 0)
+                return false;
+            const bool copied =
+                m_file.get() < 0
+                    ? writeFile(next.get(), m_memory.constData(), m_memory.size(), 0)
+                    : FileIo::CopyRange(
+                          m_file.get(), 0, m_size,
+                          [&, at = qint64(0)](const char* data, qsizetype size) mutable {
+                              const bool ok = writeFile(next.get(), data, size, at);
+                              at += size;
+                              return ok;
+                          });
+            if (copied) {
+                m_file.reset(next.release());
+                m_memory = QByteArray();
+                return true;
+            }
+        }
+    }
+
     QByteArray m_memory;
     Fd m_file;
     qint64 m_size = 0;
+    int m_place = 0;
 };
 
 // The largest file this process may write (RLIMIT_FSIZE); a write past it
@@ -175,47 +197,42 @@ bool reserve(int fd, qint64 from, qint64 newSize, qint64 oldSize, const Spool& f
     return newSize <= oldSize || fresh.writeTo(fd, oldSize, oldSize - from);
 }
 
-SafeFileWriter::Result writeInPlace(int fd, qint64 oldSize, qint64 from,
-                                    const SafeFileWriter::Producer& produce)
+SafeFileWriter::Result writeInPlace(const QByteArray& target, int fd, const struct stat& existing,
+                                    qint64 from, const SafeFileWriter::Producer& produce)
 {
     using Step = SafeFileWriter::Step;
     using Result = SafeFileWriter::Result;
-    // The whole new content, and the old bytes it replaces, before the file
-    // is touched.
+    const qint64 oldSize = qint64(existing.st_size);
+    // The whole new content before the file is touched.
     Spool fresh;
-    Spool old;
     if (injected(Step::Stage) ||
-        !produce(from,
-                 [&](const char* data, qsizetype size) { return fresh.append(data, size); }) ||
-        !FileIo::CopyRange(fd, from, oldSize, [&](const char* data, qsizetype size) {
-            return old.append(data, size);
-        }))
+        !produce(from, [&](const char* data, qsizetype size) { return fresh.append(data, size); }))
         return Result::Failed;
     const qint64 newSize = from + fresh.size();
     if (newSize > fileSizeLimit()) {
         errno = EFBIG;
         return Result::Failed;
     }
-    if (!reserve(fd, from, newSize, oldSize, fresh)) {
-        // Gives back what was reserved or written beyond the old end.
-        // Best effort: the failure to report is the reserve's.
-        const int error = errno;
-        (void)FileIo::Truncate(fd, oldSize);
-        errno = error;
+    // The old bytes on disk before the first of them changes, so a kill or
+    // a write that fails for good leaves a way back.
+    RollbackJournal::Journal journal;
+    if (!journal.begin(target, fd, existing, from, newSize))
         return Result::Failed;
-    }
-    // A test's failure of the write comes after its bytes went out, as a
+    // A test's failure of a write comes after its bytes went out, as a
     // failure part-way would.
+    const qint64 half = fresh.size() / 2;
     const bool ok =
-        fresh.writeTo(fd, from) && !injected(Step::Write) &&
+        reserve(fd, from, newSize, oldSize, fresh) && fresh.writeTo(fd, from, 0, half) &&
+        !injected(Step::WritePart) && fresh.writeTo(fd, from + half, half) &&
+        !injected(Step::Write) &&
         (newSize >= oldSize || (!injected(Step::Truncate) && FileIo::Truncate(fd, newSize))) &&
-        !injected(Step::Sync) && ::fsync(fd) == 0;
+        !injected(Step::Sync) && ::fsync(fd) == 0 && journal.finish();
     if (ok)
         return Result::Written;
-    // What the file system let through after all: put the old bytes back.
+    // Whatever the file system let through: the old bytes go back. Where even
+    // that fails, the journal stays and the next access puts them back.
     const int error = errno;
-    if (old.writeTo(fd, from) && FileIo::Truncate(fd, oldSize))
-        (void)::fsync(fd);
+    (void)journal.rollBack(fd);
     errno = error;
     return Result::Failed;
 }
@@ -286,6 +303,13 @@ bool carryAttributes(int from, int to)
 
 enum class Replaced { Yes, Failed, NotHere, Retry };
 
+// The start of a temporary's name: short whatever the file's name, so it
+// always fits in a folder entry.
+QByteArray temporaryStem(const QByteArray& name)
+{
+    return '.' + name.left(100) + '.';
+}
+
 // The new content in a temporary file beside the target, renamed over it.
 // NotHere: the folder takes no new file, the replacement could not be given
 // what the old file was, or the disk has no room for a second copy; nothing
@@ -294,14 +318,21 @@ Replaced replace(const QByteArray& target, int file, const struct stat* existing
                  const SafeFileWriter::Producer& produce)
 {
     using Step = SafeFileWriter::Step;
-    const QByteArray stem = SafeFileWriter::TemporaryStem(target);
+    // Names relative to the folder, so a path near PATH_MAX takes a
+    // temporary whose full path would not fit.
+    const QByteArray name = FileIo::SplitPath(target).name;
+    const QByteArray stem = temporaryStem(name);
+    const Fd folder(::open(FileIo::FolderOf(target).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (folder.get() < 0)
+        return Replaced::NotHere;
+    const int at = folder.get();
     QByteArray temp;
     Fd fd;
     for (int attempt = 0; attempt < 100 && fd.get() < 0; ++attempt) {
         temp = stem + QByteArray::number(QRandomGenerator::global()->generate(), 16) + ".tmp";
         if (injected(Step::Temporary))
             return Replaced::NotHere;
-        fd.reset(::open(temp.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+        fd.reset(::openat(at, temp.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
         if (fd.get() < 0 && errno != EEXIST)
             return Replaced::NotHere;
     }
@@ -313,9 +344,10 @@ Replaced replace(const QByteArray& target, int file, const struct stat* existing
         struct stat named;
         struct stat mine;
         // Only while the name is still this file's.
-        if (::fstat(fd.get(), &mine) == 0 && ::lstat(temp.constData(), &named) == 0 &&
+        if (::fstat(fd.get(), &mine) == 0 &&
+            ::fstatat(at, temp.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
             SameFile(mine, named))
-            ::unlink(temp.constData());
+            ::unlinkat(at, temp.constData(), 0);
         return result;
     };
 
@@ -344,10 +376,10 @@ Replaced replace(const QByteArray& target, int file, const struct stat* existing
     struct stat named;
     struct stat mine;
     // Another save's clean-up took the temporary before it was locked.
-    if (::fstat(fd.get(), &mine) != 0 || ::lstat(temp.constData(), &named) != 0 ||
-        !SameFile(mine, named))
+    if (::fstat(fd.get(), &mine) != 0 ||
+        ::fstatat(at, temp.constData(), &named, AT_SYMLINK_NOFOLLOW) != 0 || !SameFile(mine, named))
         return Replaced::Retry;
-    if (injected(Step::Rename) || ::rename(temp.constData(), target.constData()) != 0)
+    if (injected(Step::Rename) || ::renameat(at, temp.constData(), at, name.constData()) != 0)
         return errno == ENOENT ? Replaced::Retry : drop(Replaced::Failed);
     fd.close();
     syncFolderOf(target);
@@ -371,31 +403,30 @@ bool isTemporaryName(const QByteArray& entry, const QByteArray& stem)
 QByteArray SafeFileWriter::TemporaryStem(const QByteArray& target)
 {
     const FileIo::PathParts parts = FileIo::SplitPath(target);
-    return parts.folder + '.' + parts.name.left(100) + '.';
+    return parts.folder + temporaryStem(parts.name);
 }
 
 void SafeFileWriter::RemoveStaleTemporaries(const QByteArray& target)
 {
-    const FileIo::PathParts stemPath = FileIo::SplitPath(TemporaryStem(target));
-    const QByteArray& prefix = stemPath.folder;
-    const QByteArray& stem = stemPath.name;
+    const QByteArray stem = temporaryStem(FileIo::SplitPath(target).name);
     DIR* dir = ::opendir(FileIo::FolderOf(target).constData());
     if (!dir)
         return;
+    const int at = ::dirfd(dir);
     while (const dirent* entry = ::readdir(dir)) {
         const QByteArray name(entry->d_name);
         if (!isTemporaryName(name, stem))
             continue;
-        const QByteArray path = prefix + name;
-        const Fd fd(::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        const Fd fd(::openat(at, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
         struct stat held;
         struct stat named;
         // A running save holds its temporary locked.
         if (fd.get() < 0 || ::fstat(fd.get(), &held) != 0 || !S_ISREG(held.st_mode) ||
             ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
             continue;
-        if (::lstat(path.constData(), &named) == 0 && SameFile(held, named))
-            ::unlink(path.constData());
+        if (::fstatat(at, name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+            SameFile(held, named))
+            ::unlinkat(at, name.constData(), 0);
     }
     ::closedir(dir);
 }
@@ -426,7 +457,12 @@ SafeFileWriter::Result SafeFileWriter::write(const QByteArray& target, int file,
         errno = ENOLCK;
         return Result::Failed;
     }
-    return writeInPlace(file, qint64(existing->st_size), unchanged, produce);
+    return writeInPlace(target, file, *existing, unchanged, produce);
+}
+
+bool SafeFileWriter::Injected(Step step)
+{
+    return injected(step);
 }
 
 void SafeFileWriter::SetFaultForTesting(std::function<int(Step)> fault)

@@ -19,7 +19,11 @@
 // save removes). Otherwise (a writable file in a folder the user cannot
 // write, another owner, several links, attributes that cannot be carried)
 // the file itself is rewritten: the whole new content is staged first, the
-// space it needs reserved, and only then the old bytes overwritten.
+// old bytes it replaces are put in a rollback journal on disk, the space it
+// needs is reserved, and only then are the old bytes overwritten; the
+// journal goes once the new ones are synced. A kill or a failure on the way
+// leaves the journal, and the next access (RollbackJournal::RollBackHot)
+// puts the old content back whole.
 class SafeFileWriter
 {
 public:
@@ -50,9 +54,9 @@ public:
     // replacement.
     static void RemoveStaleTemporaries(const QByteArray& target);
 
-    // A rewrite in place stages the new bytes and the old ones they replace;
-    // up to this size together they stay in memory, more goes to anonymous
-    // files.
+    // A rewrite in place stages the new bytes: up to this size in memory,
+    // more in an anonymous file. The old bytes they replace go to a rollback
+    // journal (RollbackJournal) on disk.
     static constexpr qsizetype InMemoryLimit = 4 * 1024 * 1024;
 
     // The steps a save can fail at, for tests.
@@ -62,15 +66,27 @@ public:
         TemporaryWrite,
         TemporarySync,
         Rename,
-        // In place: staging the new content, reserving its space, writing
-        // it, cutting the file to its new length and the sync.
+        // In place: staging the new content (each write to a staging file),
+        // making the journal, writing and syncing it (and naming it),
+        // reserving the new content's space, writing its first half, the
+        // rest, cutting the file to its new length, the sync, removing the
+        // journal; putting old bytes back from a journal.
         Stage,
+        StageWrite,
+        Journal,
+        JournalWrite,
+        JournalSync,
         Reserve,
+        WritePart,
         Write,
         Truncate,
         Sync,
+        JournalRemove,
+        RollBack,
     };
     // Tests only: the hook returns an errno that the step meets in place of
     // doing its work, or 0. An empty hook removes it.
     static void SetFaultForTesting(std::function<int(Step)> fault);
+    // True, with errno set, when the hook makes the step fail.
+    static bool Injected(Step step);
 };

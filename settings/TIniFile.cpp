@@ -5,6 +5,7 @@
 #include "settings/FileIo.h"
 #include "settings/FileLock.h"
 #include "settings/IniInteger.h"
+#include "settings/RollbackJournal.h"
 #include "settings/SafeFileWriter.h"
 
 #include <QDeadlineTimer>
@@ -86,6 +87,36 @@ int openRegularForReading(const QByteArray& path, struct stat& st)
         return -1;
     }
     return fd;
+}
+
+// A save in place that was cut short left its journal: the old content goes
+// back before the read, under the exclusive lock for the while; the shared
+// one is then taken again. A reader that cannot have that lock in its wait
+// or may not write the file reads the old content through the journal (the
+// descriptor returned, -1 for the file itself); the next save puts it back.
+int rollBackBeforeReading(const QByteArray& target, int fd, const struct stat& st, FileLock& lock,
+                          const LockWait& wait)
+{
+    if (!RollbackJournal::Present(target, st))
+        return -1;
+    bool rolledBack = false;
+    const Fd file(::open(target.constData(), O_RDWR | O_CLOEXEC | O_NONBLOCK));
+    struct stat current;
+    if (file.get() >= 0 && ::fstat(file.get(), &current) == 0 && SameFile(current, st)) {
+        const bool shared = lock.locked();
+        lock.release();
+        {
+            const FileLock exclusive =
+                FileLock::acquire(file.get(), target, FileLock::Mode::Exclusive, wait);
+            rolledBack =
+                (exclusive.locked() || exclusive.outcome() == FileLock::Outcome::Unavailable) &&
+                RollbackJournal::RollBackHot(target, file.get(), current) !=
+                    RollbackJournal::Recovery::Failed;
+        }
+        if (shared)
+            lock = FileLock::acquire(fd, target, FileLock::Mode::Shared, wait);
+    }
+    return rolledBack ? -1 : RollbackJournal::OldContent(target, fd);
 }
 
 // Feeds the file through the scanner until it ends or `done` says so.
@@ -179,6 +210,7 @@ TIniFile::ReadStrings(const QByteArray& section, const std::vector<QByteArray>& 
     }
     if (fd.get() < 0)
         return values;
+    const Fd old(rollBackBeforeReading(targetPath(), fd.get(), st, lock, wait));
     // The first line of a key in any section of the name is the key.
     bool inSection = false;
     IniLineScanner scanner([&](const IniLine& line) {
@@ -196,7 +228,7 @@ TIniFile::ReadStrings(const QByteArray& section, const std::vector<QByteArray>& 
         }
     });
     // A file that cannot be read reads as the keys found so far.
-    scan(fd.get(), scanner, [&] { return missing == 0; });
+    scan(old.get() >= 0 ? old.get() : fd.get(), scanner, [&] { return missing == 0; });
     return values;
 }
 
@@ -318,6 +350,10 @@ void TIniFile::commit()
         if (::stat(target.constData(), &named) != 0 || !SameFile(st, named) ||
             targetPath() != target)
             continue;
+        // Without exclusion too: every access puts back the same bytes.
+        if (RollbackJournal::RollBackHot(target, file.get(), st) ==
+            RollbackJournal::Recovery::Failed)
+            throw EIniFileException(m_path);
         if (commitTo(target, file.get(), &st, lock.locked()))
             return;
     }

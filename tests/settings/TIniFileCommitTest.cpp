@@ -4,6 +4,7 @@
 #include "settings/TIniFile.h"
 
 #include "IniTestFiles.h"
+#include "TestFolders.h"
 
 #include <QDir>
 #include <QFile>
@@ -71,6 +72,7 @@ protected:
         ini.UpdateFile();
     }
 
+    const StateHome m_state;
     QTemporaryDir m_dir;
 };
 
@@ -127,48 +129,6 @@ TEST_F(IniCommitTest, KeepsTheOwnerOfAnotherUsersFile)
     EXPECT_EQ(st.st_mode & 07777, mode_t(0600));
     EXPECT_EQ(readBytes(path()), "[S]\r\nK=new\r\n");
 }
-
-// A folder that takes no new file: immutable for root (who ignores
-// permission bits), without write permission for anyone else.
-class ClosedFolder
-{
-public:
-    explicit ClosedFolder(const QString& folder) : m_folder(QFile::encodeName(folder))
-    {
-        if (::geteuid() != 0) {
-            m_closed = ::chmod(m_folder.constData(), 0555) == 0;
-            return;
-        }
-        const int fd = ::open(m_folder.constData(), O_RDONLY | O_DIRECTORY);
-        int flags = 0;
-        if (fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
-            flags |= FS_IMMUTABLE_FL;
-            m_closed = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-        }
-        if (fd >= 0)
-            ::close(fd);
-    }
-    ~ClosedFolder()
-    {
-        if (::geteuid() != 0) {
-            ::chmod(m_folder.constData(), 0755);
-            return;
-        }
-        const int fd = ::open(m_folder.constData(), O_RDONLY | O_DIRECTORY);
-        int flags = 0;
-        if (fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
-            flags &= ~FS_IMMUTABLE_FL;
-            ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
-        }
-        if (fd >= 0)
-            ::close(fd);
-    }
-    bool closed() const { return m_closed; }
-
-private:
-    QByteArray m_folder;
-    bool m_closed = false;
-};
 
 TEST_F(IniCommitTest, WritableFileInAClosedFolderIsRewrittenInPlace)
 {
@@ -572,10 +532,15 @@ const FaultCase faultCases[] = {
     {"ReplaceTemporarySync", false, Step::TemporarySync},
     {"ReplaceRename", false, Step::Rename},
     {"InPlaceStage", true, Step::Stage},
+    {"InPlaceJournal", true, Step::Journal},
+    {"InPlaceJournalWrite", true, Step::JournalWrite},
+    {"InPlaceJournalSync", true, Step::JournalSync},
     {"InPlaceReserve", true, Step::Reserve},
+    {"InPlaceWritePart", true, Step::WritePart},
     {"InPlaceWrite", true, Step::Write},
     {"InPlaceTruncate", true, Step::Truncate},
     {"InPlaceSync", true, Step::Sync},
+    {"InPlaceJournalRemove", true, Step::JournalRemove},
 };
 
 class IniFaultTest : public IniCommitTest, public ::testing::WithParamInterface<FaultCase>
@@ -584,7 +549,9 @@ class IniFaultTest : public IniCommitTest, public ::testing::WithParamInterface<
 
 // The error reaches the caller exactly when the new content is not on disk,
 // and then the file is byte for byte what it was. A full disk while
-// replacing still leaves room to rewrite in place.
+// replacing still leaves room to rewrite in place. A journal that could not
+// be removed after the old bytes went back changes nothing for the next
+// reader.
 TEST_P(IniFaultTest, ErrorExactlyWhenTheOldFileStands)
 {
     const FaultCase& c = GetParam();
@@ -592,7 +559,7 @@ TEST_P(IniFaultTest, ErrorExactlyWhenTheOldFileStands)
     const QByteArray tail = "\r\n[T]\r\nX=1\r\n";
     const QByteArray old = head + QByteArray(3000, 'o') + tail;
     for (const int error : {ENOSPC, EDQUOT, EFBIG}) {
-        for (const qsizetype length : {qsizetype(6000), qsizetype(10)}) {
+        for (const qsizetype length : {qsizetype(6000), qsizetype(3000), qsizetype(10)}) {
             SCOPED_TRACE(testing::Message() << "errno " << error << ", new length " << length);
             const QString twin = path(QStringLiteral("twin.INI"));
             QFile::remove(twin);
@@ -620,12 +587,21 @@ TEST_P(IniFaultTest, ErrorExactlyWhenTheOldFileStands)
                 c.inPlace ? c.step != Step::Truncate || shrinks
                           : c.step == Step::Rename || (c.step != Step::Temporary && !full);
             EXPECT_EQ(threw, expectThrow);
-            EXPECT_EQ(readBytes(path()), threw ? old : head + value + tail);
+            const QByteArray now = threw ? old : head + value + tail;
+            EXPECT_EQ(readBytes(path()), now);
             QStringList expected = {QStringLiteral("vornic.INI")};
             if (c.inPlace) {
                 EXPECT_EQ(readBytes(twin), readBytes(path()));
                 expected.prepend(QStringLiteral("twin.INI"));
             }
+            QStringList entries = folderEntries();
+            if (c.step == Step::JournalRemove)
+                entries.removeOne(QStringLiteral(".vornic.INI.journal"));
+            EXPECT_EQ(entries, expected);
+            EXPECT_EQ(TIniFile(path()).ReadString("S", "K", ""),
+                      now.mid(head.size(), qsizetype(threw ? 3000 : length))
+                          .left(TIniFile::MaxValueLength));
+            EXPECT_EQ(readBytes(path()), now);
             EXPECT_EQ(folderEntries(), expected);
         }
     }
@@ -633,39 +609,6 @@ TEST_P(IniFaultTest, ErrorExactlyWhenTheOldFileStands)
 
 INSTANTIATE_TEST_SUITE_P(Steps, IniFaultTest, ::testing::ValuesIn(faultCases),
                          [](const auto& info) { return std::string(info.param.name); });
-
-// A real full disk: a small tmpfs, where root may mount one.
-class FullTmpfs
-{
-public:
-    explicit FullTmpfs(const QString& folder) : m_folder(QFile::encodeName(folder))
-    {
-        m_mounted =
-            ::geteuid() == 0 && ::mount("tmpfs", m_folder.constData(), "tmpfs", 0, "size=64k") == 0;
-    }
-    ~FullTmpfs()
-    {
-        if (m_mounted)
-            ::umount2(m_folder.constData(), MNT_DETACH);
-    }
-    bool mounted() const { return m_mounted; }
-    // Takes every free block.
-    void fill() const
-    {
-        const QByteArray filler = m_folder + "/filler";
-        const int fd = ::open(filler.constData(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-        const QByteArray block(4096, 'f');
-        while (::write(fd, block.constData(), size_t(block.size())) > 0) {
-        }
-        while (::write(fd, block.constData(), 1) > 0) {
-        }
-        ::close(fd);
-    }
-
-private:
-    QByteArray m_folder;
-    bool m_mounted = false;
-};
 
 TEST_F(IniCommitTest, FullDiskKeepsTheFileOnBothPaths)
 {

@@ -533,7 +533,7 @@ class OnDisplay(ProgramCase):
 
     def setUp(self):
         super().setUp()
-        self.x = XSession(self.workdir, self.WINDOW_MANAGER, self.SCREEN)
+        self.x = self.make_session()
         self.addCleanup(self.x.stop)
         self.x.start()
         self.bus_address = None
@@ -543,6 +543,11 @@ class OnDisplay(ProgramCase):
             self.runtime = os.path.join(self.workdir, "runtime")
             os.makedirs(self.runtime, mode=0o700, exist_ok=True)
             self.bus_address = self.start_bus()
+
+    def make_session(self):
+        """The display the case runs on (compositors.OnWayland gives a
+        Wayland session's XWayland)."""
+        return XSession(self.workdir, self.WINDOW_MANAGER, self.SCREEN)
 
     def start_bus(self):
         """The session bus of an ACCESSIBLE case: its address."""

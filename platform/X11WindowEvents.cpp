@@ -150,18 +150,27 @@ void X11WindowEvents::pollState()
 
 void X11WindowEvents::readState()
 {
-    if (!m_state || m_readingState)
+    if (!m_state)
         return;
+    // The program's answer to a change writes the title, which looks again:
+    // that look comes after this one.
+    if (m_readingState) {
+        m_readAgain = true;
+        return;
+    }
     m_readingState = true;
-    const std::optional<bool> changed = m_minimised.update(m_state->read());
-    if (changed) {
+    do {
+        m_readAgain = false;
+        const std::optional<bool> changed = m_minimised.update(m_state->read());
+        if (!changed)
+            continue;
         // Qt decides its own window state from the same properties once it
         // hears them.
         if (listen(true))
             recheck(m_wmState);
         if (m_minimisedChanged)
             m_minimisedChanged(*changed);
-    }
+    } while (m_readAgain && m_state);
     m_readingState = false;
 }
 

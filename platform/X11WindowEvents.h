@@ -68,6 +68,7 @@ private:
     MinimisedState m_minimised;
     std::function<void(bool)> m_minimisedChanged;
     bool m_readingState = false;
+    bool m_readAgain = false;
     std::uint32_t m_root = 0;
     std::uint32_t m_frame = 0;
     std::int32_t m_frameX = 0;

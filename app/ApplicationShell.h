@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "settings/FileLock.h"
+
 #include <QMetaObject>
 #include <QString>
 
@@ -9,8 +11,8 @@
 class QObject;
 
 // What the main window needs of the application object: the taskbar title,
-// the help file's name, the restore of a minimised program and word of a
-// change in the regional settings.
+// the help file's name, the restore of a minimised program, word of a
+// change in the regional settings and the settings' wait for a lock.
 class ApplicationShell
 {
 public:
@@ -22,6 +24,9 @@ public:
     // Runs the handler on each change while the context lives.
     virtual QMetaObject::Connection onLocaleChanged(QObject* context,
                                                     std::function<void()> handler) = 0;
+    // How long a save of the settings may wait for another program's lock
+    // on the file, and what ends the wait: a termination request.
+    virtual LockWait SettingsLockWait() const = 0;
 
 protected:
     ~ApplicationShell() = default;

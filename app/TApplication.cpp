@@ -6,6 +6,7 @@
 #include "platform/ITerminationRequests.h"
 #include "platform/IWindowEvents.h"
 #include "platform/SystemServices.h"
+#include "settings/TIniFile.h"
 #include "widgets/CaretRest.h"
 #include "widgets/TForm.h"
 
@@ -56,10 +57,20 @@ TApplication::~TApplication()
         Application = nullptr;
 }
 
+LockWait TApplication::SettingsLockWait() const
+{
+    ITerminationRequests& termination = m_services.termination;
+    return {m_endDeadline.value_or(QDeadlineTimer(TIniFile::CommitLockWaitMs)),
+            [&termination] { return termination.pending(); }};
+}
+
 void TApplication::EndOnRequest(int signal)
 {
     if (m_ending)
         return;
+    // The program ends promptly whatever holds the settings file's lock.
+    if (signal != 0)
+        m_endDeadline = QDeadlineTimer(EndSaveMs);
     // The settings are saved as a close saves them, but nobody may be there
     // to answer a box: a failure is told on stderr.
     if (m_mainForm && m_mainForm->OnClose) {
@@ -126,8 +137,12 @@ void TApplication::setTitle(const QString& title)
 
 void TApplication::adopt(TForm* form)
 {
-    connect(form, &TForm::closeFailed, this,
-            [this](const std::exception& error) { ShowException(error); });
+    connect(form, &TForm::closeFailed, this, [this](const std::exception& error) {
+        // A termination request ended the close's wait for the settings'
+        // lock: it saves and ends the program itself, with no box.
+        if (!m_services.termination.pending())
+            ShowException(error);
+    });
     connect(form, &TForm::closed, this, [this, form] {
         if (m_mainForm == form)
             Terminate();

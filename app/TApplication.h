@@ -4,11 +4,13 @@
 #include "app/ApplicationShell.h"
 #include "platform/Services.h"
 
+#include <QDeadlineTimer>
 #include <QObject>
 #include <QString>
 
 #include <exception>
 #include <memory>
+#include <optional>
 #include <utility>
 
 class AlarmNotice;
@@ -64,6 +66,10 @@ public:
     void Restore() override;
     QMetaObject::Connection onLocaleChanged(QObject* context,
                                             std::function<void()> handler) override;
+    // A close's save waits as a commit does, the save a termination signal
+    // makes at most until EndSaveMs after it; a (further) signal ends either.
+    LockWait SettingsLockWait() const override;
+    static constexpr int EndSaveMs = 4000;
 
     // The first installed face of a family and its substitutes, so a missing
     // face costs no fallback search in the font system.
@@ -105,6 +111,8 @@ private:
     QString m_helpFile;
     TForm* m_mainForm = nullptr;
     bool m_ending = false;
+    // While a termination signal's save runs: its deadline.
+    std::optional<QDeadlineTimer> m_endDeadline;
     std::unique_ptr<AlarmNotice> m_alarmNotice;
 };
 

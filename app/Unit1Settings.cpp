@@ -4,6 +4,7 @@
 
 #include "app/Unit1.h"
 
+#include "app/ApplicationShell.h"
 #include "app/TMaskEdit.h"
 #include "settings/Settings.h"
 #include "settings/SettingsPath.h"
@@ -45,7 +46,9 @@ void TForm1::LoadSettings()
 void TForm1::SaveSettings()
 {
     Settings settings;
-    const QPoint frame = FramePosition();
+    // Only a frame the window system showed has a place worth writing;
+    // otherwise the position read from the file goes back to it.
+    const QPoint frame = PositionToKeep();
     settings.WindowTop = frame.y();
     settings.WindowLeft = frame.x();
     settings.StartRunning = ui->StartRunning->isChecked();
@@ -67,5 +70,6 @@ void TForm1::SaveSettings()
     settings.StartTime = ui->SetTime->text().toLocal8Bit();
     settings.UseWavFile = ui->UseWavFile->isChecked();
     settings.WavFile = ui->SetWav->nativeText();
-    WriteSettings(SettingsPath(m_services.executablePath), settings);
+    WriteSettings(SettingsPath(m_services.executablePath), settings,
+                  m_application.SettingsLockWait());
 }

@@ -9,11 +9,9 @@
 
 #include <QAction>
 #include <QFile>
-#include <QGuiApplication>
 #include <QIcon>
 #include <QMenuBar>
 #include <QPlainTextEdit>
-#include <QScreen>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QVBoxLayout>
@@ -96,14 +94,10 @@ THelpForm::THelpForm(IWindowSystem& windowSystem, QWidget* parent) : TForm(windo
     m_layout->setSpacing(0);
     m_layout->addWidget(Memo1);
 
-    setMinimumSize(250, 200);
-    // Placed once, centred, before the first showing; Qt keeps the place and
-    // the size across later hides and shows. The frame is the window
-    // manager's and unknown until shown, so the window itself is centred.
-    QRect placed(0, 0, 600, 440);
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        placed.moveCenter(screen->geometry().center());
-    setGeometry(placed);
+    // The frame's size, border and title bar included; centred on the work
+    // area the first time it is shown. Qt keeps the place and the size
+    // across later hides and shows.
+    setFrameSize(QSize(600, 440), QSize(250, 200), true);
 
     BindGuarded(this, Close1, &QAction::triggered, &THelpForm::Close1Click);
     BindGuarded(this, Register1, &QAction::triggered, &THelpForm::Register1Click);

@@ -8,7 +8,10 @@
 #include "platform/X11Display.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QList>
+#include <QScreen>
+#include <QTimer>
 
 #include <csignal>
 #include <cstdio>
@@ -36,8 +39,37 @@ struct StartupMessage
 bool g_holdingMessages = false;
 QList<StartupMessage> g_heldMessages;
 
-// A failure to reach the window system is fatal inside Qt and would abort;
-// report it plainly and end with exit code 1 instead.
+// What the environment asked of Qt, and the plugin list Qt is given.
+QByteArray g_askedPlatform;
+QByteArray g_platform;
+
+// Why the window system did not start, in one line; Qt's own words are
+// added only when nothing else explains it.
+void reportStartFailure(const QString& text)
+{
+    const QByteArray display = qgetenv("DISPLAY");
+    if (X11Display::IsX11(g_platform) && !X11Display::Opens(display)) {
+        std::fprintf(stderr, "vornic: cannot start: cannot open display %s\n", display.constData());
+    } else if (!g_askedPlatform.isEmpty()) {
+        // Qt's own words list plug-ins and suggest reinstalling; the choice
+        // was the user's, so name it.
+        std::fprintf(stderr,
+                     "vornic: cannot start: the window system \"%s\" set in QT_QPA_PLATFORM "
+                     "does not start\n",
+                     g_askedPlatform.constData());
+    } else {
+        for (const StartupMessage& m : g_heldMessages) {
+            if (m.category && std::strcmp(m.category, "default") != 0)
+                std::fprintf(stderr, "%s: ", m.category);
+            std::fprintf(stderr, "%s\n", qPrintable(m.text));
+        }
+        std::fprintf(stderr, "vornic: cannot start: %s\n", qPrintable(text));
+    }
+    std::fflush(stderr);
+}
+
+// A window system that cannot start is fatal inside Qt, which aborts; until
+// the window is up, report it plainly and end with exit code 1 instead.
 void startupMessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& text)
 {
     if (type != QtFatalMsg) {
@@ -50,26 +82,7 @@ void startupMessageHandler(QtMsgType type, const QMessageLogContext& context, co
             g_defaultHandler(type, context, text);
         return;
     }
-    const QByteArray display = qgetenv("DISPLAY");
-    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
-    if (X11Display::Chosen() && !X11Display::Opens(display)) {
-        std::fprintf(stderr, "vornic: cannot start: cannot open display %s\n", display.constData());
-    } else if (!platform.isEmpty()) {
-        // Qt's own words list plug-ins and suggest reinstalling; the choice
-        // was the user's, so name it.
-        std::fprintf(stderr,
-                     "vornic: cannot start: the window system \"%s\" set in QT_QPA_PLATFORM "
-                     "does not start\n",
-                     platform.constData());
-    } else {
-        for (const StartupMessage& m : g_heldMessages) {
-            if (m.category && std::strcmp(m.category, "default") != 0)
-                std::fprintf(stderr, "%s: ", m.category);
-            std::fprintf(stderr, "%s\n", qPrintable(m.text));
-        }
-        std::fprintf(stderr, "vornic: cannot start: %s\n", qPrintable(text));
-    }
-    std::fflush(stderr);
+    reportStartFailure(text);
     std::_Exit(1);
 }
 
@@ -77,7 +90,6 @@ void startupMessageHandler(QtMsgType type, const QMessageLogContext& context, co
 void releaseStartupMessages()
 {
     g_holdingMessages = false;
-    qInstallMessageHandler(g_defaultHandler);
     const QList<StartupMessage> held = std::exchange(g_heldMessages, {});
     for (const StartupMessage& m : held) {
         const QMessageLogContext context(m.file, m.line, m.function, m.category);
@@ -85,28 +97,29 @@ void releaseStartupMessages()
     }
 }
 
-bool displayAvailable()
-{
-    if (!X11Display::Chosen())
-        return true; // another platform plugin reports its own failures
-    return !qEnvironmentVariableIsEmpty("DISPLAY");
-}
-
 } // namespace
 
 int main(int argc, char* argv[])
 {
-    // The program reads no command line; Qt would take its own options from
-    // it (-platform, -display, -qwindowgeometry, -stylesheet, -reverse).
-    int qtArgc = argc > 0 ? 1 : 0;
     // A file-size limit makes a write fail (EFBIG), as a full disk does, so
     // a save reports it and keeps the file; the signal would end the program
     // mid-save.
     std::signal(SIGXFSZ, SIG_IGN);
-    char* qtArgv[] = {argc > 0 ? argv[0] : nullptr, nullptr};
-    X11Display::PreferX11();
-    if (!displayAvailable()) {
-        std::fprintf(stderr, "vornic: cannot start: no X display (DISPLAY is not set)\n");
+    // The program reads no command line; Qt would take its own options from
+    // it (-platform, -display, -qwindowgeometry, -stylesheet, -reverse). Qt
+    // is told its plugin there, so what the environment holds passes
+    // unchanged to the programs the user opens from here.
+    g_askedPlatform = qgetenv("QT_QPA_PLATFORM");
+    g_platform = X11Display::PlatformFor(g_askedPlatform);
+    char platformOption[] = "-platform";
+    char* qtArgv[] = {argc > 0 ? argv[0] : nullptr, platformOption, g_platform.data(), nullptr};
+    int qtArgc = argc > 0 ? 3 : 0;
+    if (X11Display::IsX11(g_platform) && qEnvironmentVariableIsEmpty("DISPLAY")) {
+        if (X11Display::WaylandSession())
+            std::fprintf(stderr, "vornic: cannot start: no X display: on Wayland Vornic needs "
+                                 "XWayland (DISPLAY is not set)\n");
+        else
+            std::fprintf(stderr, "vornic: cannot start: no X display (DISPLAY is not set)\n");
         return 1;
     }
     // The window is small: a plain image upload costs less than shared
@@ -121,10 +134,19 @@ int main(int argc, char* argv[])
     g_defaultHandler = qInstallMessageHandler(startupMessageHandler);
     try {
         QApplication qtApplication(qtArgc, qtArgv);
+        // Some window systems start without a screen (linuxfb without a
+        // frame buffer), and Qt aborts at the first window.
+        if (!QGuiApplication::primaryScreen()) {
+            reportStartFailure(QStringLiteral("no screen"));
+            return 1;
+        }
         releaseStartupMessages();
 
         TApplication application;
         PrepareProgram();
+        // The window is made and shown before the loop's first turn; from
+        // then on a fatal message is Qt's own.
+        QTimer::singleShot(0, &qtApplication, [] { qInstallMessageHandler(g_defaultHandler); });
         // The application object deletes both windows as it goes, before Qt's.
         return Application->Run();
     } catch (const std::exception& e) {

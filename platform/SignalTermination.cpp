@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 namespace {
@@ -85,6 +86,15 @@ SignalTermination::~SignalTermination()
 void SignalTermination::setOnRequest(std::function<void(int signal)> handler)
 {
     m_handler = std::move(handler);
+}
+
+bool SignalTermination::pending() const
+{
+    if (!m_notifier)
+        return false;
+    // The pipe holds each signal's number until the event loop reads it.
+    pollfd unread = {g_pipe[0], POLLIN, 0};
+    return ::poll(&unread, 1, 0) > 0 && (unread.revents & POLLIN) != 0;
 }
 
 void SignalTermination::readSignals()

@@ -21,6 +21,7 @@ public:
     ~SignalTermination() override;
 
     void setOnRequest(std::function<void(int signal)> handler) override;
+    bool pending() const override;
 
     static constexpr int Signals[] = {SIGHUP, SIGINT, SIGTERM};
 

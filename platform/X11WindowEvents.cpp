@@ -58,6 +58,11 @@ void X11WindowEvents::flush()
     pollState();
 }
 
+bool X11WindowEvents::placesFrames() const
+{
+    return qGuiApp && QGuiApplication::platformName() == QLatin1String("xcb");
+}
+
 void X11WindowEvents::titleWritten()
 {
     if (!qGuiApp || QGuiApplication::platformName() != QLatin1String("xcb"))

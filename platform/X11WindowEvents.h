@@ -37,6 +37,9 @@ public:
     bool pointerButtonDown(const QWidget* window) override;
     void flush() override;
     void titleWritten() override;
+    // In X11FrameExtents.cpp.
+    std::optional<QMargins> frameExtents(const QWidget* window) override;
+    bool placesFrames() const override;
     void watchFrame(std::function<void()> moved, std::function<void(bool)> grabbed) override;
     void watchMinimised(std::function<void(bool)> changed) override;
     bool bringBack(QWindow* window) override;

@@ -402,7 +402,7 @@ void SafeFileWriter::RemoveStaleTemporaries(const QByteArray& target)
 
 SafeFileWriter::Result SafeFileWriter::write(const QByteArray& target, int file,
                                              const struct stat* existing, qint64 unchanged,
-                                             const Producer& produce)
+                                             const Producer& produce, bool mayRewriteInPlace)
 {
     // A replacement would cut the file off from its other names.
     if (!existing || existing->st_nlink <= 1) {
@@ -421,6 +421,10 @@ SafeFileWriter::Result SafeFileWriter::write(const QByteArray& target, int file,
                 return Result::Failed;
             break;
         }
+    }
+    if (!mayRewriteInPlace) {
+        errno = ENOLCK;
+        return Result::Failed;
     }
     return writeInPlace(file, qint64(existing->st_size), unchanged, produce);
 }

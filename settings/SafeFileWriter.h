@@ -38,8 +38,10 @@ public:
     // target open for reading and writing and locked by the caller, with its
     // status in `existing`; -1 and nullptr when there is no file yet.
     // unchanged: how many leading bytes the new content shares with the old.
+    // mayRewriteInPlace false: the file is not locked against other writers,
+    // so a rewrite in place fails (ENOLCK) rather than mix with theirs.
     static Result write(const QByteArray& target, int file, const struct stat* existing,
-                        qint64 unchanged, const Producer& produce);
+                        qint64 unchanged, const Producer& produce, bool mayRewriteInPlace = true);
 
     // The temporaries' names: TemporaryStem(target) + hex digits + ".tmp".
     static QByteArray TemporaryStem(const QByteArray& target);

@@ -75,14 +75,18 @@ Settings ReadSettings(const QByteArray& nativePath)
     return settings;
 }
 
-void WriteSettings(const QString& path, const Settings& settings)
+void WriteSettings(const QString& path, const Settings& settings,
+                   const std::optional<LockWait>& wait)
 {
-    WriteSettings(QFile::encodeName(path), settings);
+    WriteSettings(QFile::encodeName(path), settings, wait);
 }
 
-void WriteSettings(const QByteArray& nativePath, const Settings& settings)
+void WriteSettings(const QByteArray& nativePath, const Settings& settings,
+                   const std::optional<LockWait>& wait)
 {
     TIniFile ini(nativePath);
+    if (wait)
+        ini.SetLockWait(wait->deadline, wait->cancelled);
     const auto integer = [&](size_t key, const std::optional<qint32>& value) {
         if (value)
             ini.WriteInteger(Section, KeyNames[key], *value);

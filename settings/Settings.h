@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "settings/FileLock.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QtGlobal>
@@ -42,6 +44,9 @@ Settings ReadSettings(const QString& path);
 Settings ReadSettings(const QByteArray& nativePath);
 
 // Writes the fields in the keys' order and commits the file; throws
-// EIniFileException when it cannot be written.
-void WriteSettings(const QString& path, const Settings& settings);
-void WriteSettings(const QByteArray& nativePath, const Settings& settings);
+// EIniFileException when it cannot be written. `wait` bounds the wait for
+// another program's lock (TIniFile's own limit when empty).
+void WriteSettings(const QString& path, const Settings& settings,
+                   const std::optional<LockWait>& wait = std::nullopt);
+void WriteSettings(const QByteArray& nativePath, const Settings& settings,
+                   const std::optional<LockWait>& wait = std::nullopt);

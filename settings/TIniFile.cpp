@@ -3,6 +3,7 @@
 
 #include "settings/EIniFileException.h"
 #include "settings/FileIo.h"
+#include "settings/FileLock.h"
 #include "settings/IniInteger.h"
 #include "settings/SafeFileWriter.h"
 
@@ -15,7 +16,6 @@
 #include <utility>
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -71,34 +71,6 @@ QByteArray unquoted(QByteArray value)
         value.back() == value.front())
         return value.mid(1, value.size() - 2);
     return value;
-}
-
-// How long a save or a read waits for another program's save.
-constexpr int LockWaitMs = 5000;
-
-// The longest pause between two tries for a lock: a save usually takes a
-// few milliseconds, a long wait need not wake the thread often.
-constexpr int LockPollMaxMs = 32;
-
-// Waits a while for a lock another save holds. A file system without locks
-// leaves the file unlocked; false when the lock stayed taken.
-bool lockFile(int fd, int operation)
-{
-    const QDeadlineTimer deadline(LockWaitMs);
-    int pauseMs = 1;
-    for (;;) {
-        if (::flock(fd, operation | LOCK_NB) == 0)
-            return true;
-        if (errno == EINTR)
-            continue;
-        if (errno != EWOULDBLOCK)
-            return errno == ENOLCK || errno == EINVAL || errno == EOPNOTSUPP || errno == ENOSYS;
-        const qint64 left = deadline.remainingTime();
-        if (left == 0)
-            return false;
-        ::usleep(useconds_t(std::min<qint64>(pauseMs, left) * 1000));
-        pauseMs = std::min(pauseMs * 2, LockPollMaxMs);
-    }
 }
 
 // Non-blocking, so a FIFO standing at the path cannot hang the reader; only
@@ -190,14 +162,19 @@ TIniFile::ReadStrings(const QByteArray& section, const std::vector<QByteArray>& 
 
     struct stat st;
     Fd fd(openRegularForReading(m_nativePath, st));
-    // Not while a save rewrites the file in place; after a while, whatever
-    // it holds. A save that replaced the file meanwhile left its content in
-    // a new file at the path: read that one.
+    // Not while a save rewrites the file in place; after a short while,
+    // whatever it holds: a save holds its lock for milliseconds, and a start
+    // must not wait for a program that keeps it. A save that replaced the
+    // file meanwhile left its content in a new file at the path: read that
+    // one.
+    const LockWait wait{QDeadlineTimer(ReadLockWaitMs), {}};
+    FileLock lock;
     for (int attempt = 0; fd.get() >= 0 && attempt < 100; ++attempt) {
-        lockFile(fd.get(), LOCK_SH);
+        lock = FileLock::acquire(fd.get(), targetPath(), FileLock::Mode::Shared, wait);
         struct stat named;
         if (::stat(m_nativePath.constData(), &named) != 0 || SameFile(st, named))
             break;
+        lock.release();
         fd.reset(openRegularForReading(m_nativePath, st));
     }
     if (fd.get() < 0)
@@ -305,8 +282,15 @@ void TIniFile::ensureWritable(const QByteArray& target) const
         throw EIniFileException(m_path);
 }
 
+void TIniFile::SetLockWait(QDeadlineTimer deadline, std::function<bool()> cancelled)
+{
+    m_lockWait = LockWait{deadline, std::move(cancelled)};
+}
+
 void TIniFile::commit()
 {
+    // One deadline for the whole commit, whatever the tries.
+    const LockWait wait = m_lockWait.value_or(LockWait{QDeadlineTimer(CommitLockWaitMs), {}});
     // A save that replaced the file while this one waited for the lock
     // leaves a new file at the path: read that one.
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -317,24 +301,31 @@ void TIniFile::commit()
         if (file.get() < 0) {
             if (errno != ENOENT)
                 throw EIniFileException(m_path);
-            if (commitTo(target, -1, nullptr))
+            if (commitTo(target, -1, nullptr, true))
                 return;
             continue;
         }
-        if (::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode) ||
-            !lockFile(file.get(), LOCK_EX) || ::fstat(file.get(), &st) != 0)
+        if (::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode))
+            throw EIniFileException(m_path);
+        const FileLock lock =
+            FileLock::acquire(file.get(), target, FileLock::Mode::Exclusive, wait);
+        // Unavailable: no way of exclusion here; a save that replaces the
+        // file still leaves one whole content, one in place would not.
+        if ((!lock.locked() && lock.outcome() != FileLock::Outcome::Unavailable) ||
+            ::fstat(file.get(), &st) != 0)
             throw EIniFileException(m_path);
         struct stat named;
         if (::stat(target.constData(), &named) != 0 || !SameFile(st, named) ||
             targetPath() != target)
             continue;
-        if (commitTo(target, file.get(), &st))
+        if (commitTo(target, file.get(), &st, lock.locked()))
             return;
     }
     throw EIniFileException(m_path);
 }
 
-bool TIniFile::commitTo(const QByteArray& target, int file, const struct stat* existing)
+bool TIniFile::commitTo(const QByteArray& target, int file, const struct stat* existing,
+                        bool excluded)
 {
     const bool exists = file >= 0;
     // Where each write goes: its key's line, else the end of the first
@@ -451,7 +442,7 @@ bool TIniFile::commitTo(const QByteArray& target, int file, const struct stat* e
         return FileIo::CopyRange(file, at, size, sink);
     };
     const qint64 unchanged = edits.empty() ? size : edits.front().at;
-    switch (SafeFileWriter::write(target, file, existing, unchanged, produce)) {
+    switch (SafeFileWriter::write(target, file, existing, unchanged, produce, excluded)) {
     case SafeFileWriter::Result::Written:
         return true;
     case SafeFileWriter::Result::Retry:

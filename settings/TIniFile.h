@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "settings/FileLock.h"
 #include "settings/IniLineScanner.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QtGlobal>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -20,10 +22,13 @@
 // new content replaces the old); every other line of the file stays byte for
 // byte as it was, and added lines end as the file's first line does.
 //
-// A commit holds an exclusive lock on the file from reading the old content
-// to its last byte written, and a read a shared one, so several programs
-// saving one file each leave their whole content and a reader never sees a
-// half-written file.
+// A commit holds an exclusive lock on the file (see FileLock) from reading
+// the old content to its last byte written, and a read a shared one, so
+// several programs saving one file each leave their whole content and a
+// reader never sees a half-written file. A read waits for the lock at most
+// ReadLockWaitMs, then reads what is there; a commit waits CommitLockWaitMs
+// unless SetLockWait says otherwise, then fails. Where no exclusion at all
+// can be had, a commit that would rewrite the file in place fails instead.
 //
 // Section and key names must not hold "]" or "="; line breaks are dropped
 // from names and values alike, so a key always stays on one line.
@@ -54,6 +59,12 @@ public:
     void WriteString(const QByteArray& section, const QByteArray& key, const QByteArray& value);
     void WriteInteger(const QByteArray& section, const QByteArray& key, qint32 value);
 
+    // The commit's wait for another program's lock: until `deadline`, or
+    // until `cancelled` says so; either way the commit then fails.
+    void SetLockWait(QDeadlineTimer deadline, std::function<bool()> cancelled = {});
+    static constexpr int CommitLockWaitMs = 5000;
+    static constexpr int ReadLockWaitMs = 500;
+
     // Commits the collected writes; throws EIniFileException on failure.
     // Once a commit has failed, the destructor leaves the file alone: the
     // caller has been told it was not written.
@@ -78,10 +89,12 @@ private:
     void ensureWritable(const QByteArray& target) const;
     void commit();
     // false: the file changed under the lock's wait; read it again.
-    bool commitTo(const QByteArray& target, int file, const struct stat* existing);
+    // excluded: no other program can write the file meanwhile.
+    bool commitTo(const QByteArray& target, int file, const struct stat* existing, bool excluded);
 
     QString m_path;
     QByteArray m_nativePath;
     std::vector<Write> m_writes;
     bool m_failed = false;
+    std::optional<LockWait> m_lockWait;
 };

@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QMargins>
+
+#include <optional>
+
 class QWidget;
 
 // What a window needs of the window system beyond Qt's own calls. The
@@ -18,4 +22,13 @@ public:
     // Qt wrote a new title: both title properties go out now, so that no
     // reader of either sees the one before.
     virtual void titleWritten() = 0;
+    // The border the window manager draws around a top-level window (title
+    // bar included), in the screen's own pixels. Before the window is mapped
+    // the window manager is asked for it and waited for a moment; nothing
+    // where it cannot tell.
+    virtual std::optional<QMargins> frameExtents(const QWidget* window) = 0;
+    // Whether the window system puts a frame where it is asked and tells
+    // where it is (X11). Elsewhere a window's place on the screen is not
+    // known, whatever Qt reports (0,0 less its own decoration on Wayland).
+    virtual bool placesFrames() const = 0;
 };

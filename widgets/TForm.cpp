@@ -10,8 +10,10 @@
 #include <QLayout>
 #include <QMoveEvent>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QWindow>
+#include <QtMath>
 #include <qpa/qplatformscreen.h>
 #include <qpa/qplatformwindow.h>
 
@@ -96,9 +98,23 @@ QPoint TForm::FramePosition() const
     return platformWindow->geometry().topLeft() - QPoint(frame.left(), frame.top());
 }
 
+QPoint TForm::PositionToKeep() const
+{
+    if (m_frameShown || !platformWindowOf(this))
+        return FramePosition();
+    return m_givenPosition.value_or(FramePosition());
+}
+
+void TForm::noteFrameShown()
+{
+    if (isVisible() && !Minimized() && m_windowSystem.placesFrames())
+        m_frameShown = true;
+}
+
 void TForm::setFramePosition(const QPoint& position)
 {
     m_framePosition = position;
+    m_givenPosition = position;
     const QPoint logical = toLogical(position);
     QWindow* window = windowHandle();
     if (!window || !window->handle()) {
@@ -125,6 +141,66 @@ void TForm::placeFrame()
         platformWindow->setGeometry(QRect(*m_framePosition, asked.size()));
 }
 
+void TForm::setFrameSize(const QSize& size, const QSize& minimum, bool centred)
+{
+    m_frameSize = size;
+    m_minimumFrameSize = minimum;
+    m_centreFrame = centred;
+    m_frameFit = FrameFit::BeforeShow;
+    // Until the border is known, as a window system without frames has it.
+    setMinimumSize(minimum);
+    resize(size);
+}
+
+void TForm::fitFrame(const QMargins& border, bool centre)
+{
+    // The border is the window manager's, in the screen's pixels, so the
+    // sizes are counted there. At a scale factor Qt still lets the window
+    // manager size the window only in steps of it, rounded.
+    const qreal ratio = devicePixelRatio();
+    const auto device = [ratio](const QSize& s) {
+        return QSize(qRound(s.width() * ratio), qRound(s.height() * ratio));
+    };
+    QRect area;
+    if (centre) {
+        const QScreen* primary = QGuiApplication::primaryScreen();
+        if (primary && primary->handle())
+            area = deviceWorkArea(primary->handle()->geometry());
+    }
+    // A frame larger than the work area would put its title bar out of reach.
+    const QSize outer =
+        area.isValid() ? device(m_frameSize).boundedTo(area.size()) : device(m_frameSize);
+    const QSize client = outer.shrunkBy(border).expandedTo(QSize(1, 1));
+    const QSize least = device(m_minimumFrameSize).shrunkBy(border).expandedTo(QSize(1, 1));
+    // Qt's units rounded up, so the frame never goes below its least size.
+    setMinimumSize(qCeil(least.width() / ratio), qCeil(least.height() / ratio));
+    resize(qRound(client.width() / ratio), qRound(client.height() / ratio));
+    if (area.isValid()) {
+        QRect frame(QPoint(), outer);
+        frame.moveCenter(area.center());
+        setFramePosition(frame.topLeft());
+    }
+    // Then to the pixel, where Qt's units do not name it.
+    if (QPlatformWindow* platformWindow = platformWindowOf(this)) {
+        const QRect asked = platformWindow->geometry();
+        if (asked.size() != client)
+            platformWindow->setGeometry(QRect(asked.topLeft(), client));
+    }
+}
+
+void TForm::fitFrameOnceFramed()
+{
+    // Once framed, the border can be read; the frame keeps its top-left.
+    if (m_frameFit != FrameFit::WithoutBorder || !isVisible())
+        return;
+    const std::optional<QMargins> border = m_windowSystem.frameExtents(this);
+    if (!border)
+        return;
+    m_frameFit = FrameFit::Done;
+    if (!border->isNull())
+        fitFrame(*border, false);
+}
+
 QRect TForm::deviceFrameGeometry() const
 {
     const QPlatformWindow* platformWindow = platformWindowOf(this);
@@ -140,8 +216,27 @@ bool TForm::eventFilter(QObject* watched, QEvent* event)
     // The window's own show comes after Qt has synchronised its geometry and
     // before the window is mapped: the one moment to give the window system
     // the exact place.
-    if (watched == windowHandle() && event->type() == QEvent::Show)
+    if (watched == windowHandle() && event->type() == QEvent::Show) {
+        if (m_frameFit == FrameFit::BeforeShow) {
+            const std::optional<QMargins> border = m_windowSystem.frameExtents(this);
+            fitFrame(border.value_or(QMargins()), m_centreFrame);
+            m_frameFit = border ? FrameFit::Done : FrameFit::WithoutBorder;
+        } else if (const std::optional<HiddenFrame> hidden = std::exchange(m_hiddenFrame, {})) {
+            // Unless the program has placed the window since.
+            if (hidden->geometry == geometry()) {
+                setFramePosition(hidden->frame.topLeft());
+                if (QPlatformWindow* platformWindow = platformWindowOf(this))
+                    platformWindow->setGeometry(QRect(*m_framePosition, hidden->frame.size()));
+            }
+        }
         placeFrame();
+    }
+    if (watched == windowHandle() && event->type() == QEvent::Hide &&
+        m_frameFit != FrameFit::None) {
+        if (const QPlatformWindow* platformWindow = platformWindowOf(this))
+            m_hiddenFrame =
+                HiddenFrame{QRect(FramePosition(), platformWindow->geometry().size()), geometry()};
+    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -230,6 +325,7 @@ void TForm::setMinimizedBySystem(bool minimized)
     const bool wasMinimized = Minimized();
     m_systemMinimized = minimized;
     applyWindowTexts();
+    noteFrameShown();
     // Back where the window manager puts a restored window: its doing.
     if (m_screenSnap && wasMinimized && !minimized)
         settleProgramMove();
@@ -303,6 +399,7 @@ void TForm::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::WindowStateChange) {
         applyWindowTexts();
+        noteFrameShown();
         const auto* change = static_cast<QWindowStateChangeEvent*>(event);
         if (m_screenSnap && change->oldState().testFlag(Qt::WindowMinimized) && !isMinimized())
             settleProgramMove();
@@ -313,6 +410,7 @@ void TForm::changeEvent(QEvent* event)
 void TForm::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    noteFrameShown();
     if (QWindow* window = windowHandle())
         window->installEventFilter(this); // once: a filter is installed only once
     // Wherever the window manager puts the window now is not the user's doing.
@@ -320,12 +418,21 @@ void TForm::showEvent(QShowEvent* event)
         settleProgramMove();
 }
 
+void TForm::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (event->spontaneous())
+        fitFrameOnceFramed();
+}
+
 void TForm::moveEvent(QMoveEvent* event)
 {
     QWidget::moveEvent(event);
-    // The window system has told where the window is.
-    if (event->spontaneous())
+    if (event->spontaneous()) {
+        fitFrameOnceFramed();
+        // The window system has told where the window is.
         m_framePosition.reset();
+    }
     if (!m_screenSnap || !isVisible() || isMinimized())
         return;
     // A move() of the program's own arrives as a non-spontaneous event; the

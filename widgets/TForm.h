@@ -55,6 +55,19 @@ public:
     // Before the window is first shown this is where it will appear.
     QPoint FramePosition() const;
     void setFramePosition(const QPoint& position);
+    // The position worth keeping for the next run: the frame's, once the
+    // window has been shown on a window system that places frames; until
+    // then (started minimised and never restored, or a window system without
+    // positions) the position the window was given, whatever the window
+    // system has said of it since.
+    QPoint PositionToKeep() const;
+
+    // The frame's size, the window manager's border included, and the least
+    // the user may shrink it to, in the layout's pixels (Qt's scale factor
+    // scales them): the client area is what the border leaves. The border is
+    // learnt as the window is first shown; with `centred`, that showing also
+    // centres the frame on the work area.
+    void setFrameSize(const QSize& size, const QSize& minimum, bool centred);
 
     // Screen snapping: when a move the user made comes to rest, each edge of
     // the frame within SnapBuffer pixels of the work area's edge goes onto it.
@@ -89,11 +102,15 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void placeFrame();
+    void fitFrame(const QMargins& border, bool centre);
+    void fitFrameOnceFramed();
+    void noteFrameShown();
     QRect deviceFrameGeometry() const;
     void applyWindowTexts();
     void settleProgramMove();
@@ -119,5 +136,27 @@ private:
     bool m_restAfterGrab = false;
     // The position last asked for, until the window system reports a move.
     std::optional<QPoint> m_framePosition;
+    // The frame's size asked for, and how far it has been fitted: before the
+    // first showing, on it without the window manager's border (which some
+    // tell only once they have framed the window), or for good.
+    enum class FrameFit { None, BeforeShow, WithoutBorder, Done };
+    FrameFit m_frameFit = FrameFit::None;
+    QSize m_frameSize;
+    QSize m_minimumFrameSize;
+    bool m_centreFrame = false;
+    // Where the frame stood and how large the client area was when last
+    // hidden, in the screen's pixels (and in Qt's units): Qt makes the
+    // window anew from its own units, which at a scale factor miss pixels.
+    struct HiddenFrame
+    {
+        QRect frame;
+        QRect geometry;
+    };
+    std::optional<HiddenFrame> m_hiddenFrame;
+    // The position last asked for, whatever was reported since.
+    std::optional<QPoint> m_givenPosition;
+    // Whether the frame has been on the screen where the window system
+    // tells its place.
+    bool m_frameShown = false;
     QTimer m_moveRest;
 };

@@ -4,6 +4,7 @@
 #include "widgets/TTabSheet.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QStyleOptionTab>
 #include <QStylePainter>
@@ -297,6 +298,25 @@ bool TPageControl::event(QEvent* event)
     if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Resize)
         checkTabRows();
     return handled;
+}
+
+void TPageControl::keyPressEvent(QKeyEvent* event)
+{
+    // The keypad's PageDown, with Num Lock off, is the same key.
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    const bool pageKey = event->key() == Qt::Key_PageDown || event->key() == Qt::Key_PageUp;
+    if (!pageKey || modifiers != Qt::ControlModifier) {
+        QTabWidget::keyPressEvent(event);
+        return;
+    }
+    // Handed on as the Ctrl+Tab it stands for, so that both turn the pages
+    // alike: round at the ends, past disabled tabs, the focus following.
+    const bool forward = event->key() == Qt::Key_PageDown;
+    QKeyEvent tab(event->type(), forward ? Qt::Key_Tab : Qt::Key_Backtab,
+                  forward ? Qt::ControlModifier : Qt::ControlModifier | Qt::ShiftModifier,
+                  QString(), event->isAutoRepeat(), ushort(event->count()));
+    QTabWidget::keyPressEvent(&tab);
+    event->setAccepted(tab.isAccepted());
 }
 
 void TPageControl::checkTabRows()

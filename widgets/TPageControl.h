@@ -9,7 +9,8 @@ class TTabSheet;
 // fit in one row wrap onto further rows instead of scrolling; the row of the
 // active tab is the one next to the pages. A page's accessible name, where
 // it has one, also names its tab, so a caption's blanks of layout are not
-// read out.
+// read out. Ctrl+PageDown and Ctrl+PageUp turn the pages as Ctrl+Tab and
+// Ctrl+Shift+Tab do, as in other toolkits' tab widgets.
 class TPageControl : public QTabWidget
 {
     Q_OBJECT
@@ -33,6 +34,7 @@ Q_SIGNALS:
 protected:
     void tabInserted(int index) override;
     bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void checkTabRows();

@@ -61,6 +61,11 @@ const Key Tab{Qt::Key_Tab};
 const Key ShiftTab{Qt::Key_Backtab, Qt::ShiftModifier};
 const Key CtrlTab{Qt::Key_Tab, Qt::ControlModifier};
 const Key CtrlShiftTab{Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier};
+const Key CtrlPageDown{Qt::Key_PageDown, Qt::ControlModifier};
+const Key CtrlPageUp{Qt::Key_PageUp, Qt::ControlModifier};
+// The keypad's, with Num Lock off.
+const Key CtrlKeypadPageDown{Qt::Key_PageDown, Qt::ControlModifier | Qt::KeypadModifier};
+const Key CtrlKeypadPageUp{Qt::Key_PageUp, Qt::ControlModifier | Qt::KeypadModifier};
 const Key Space{Qt::Key_Space};
 const Key Return{Qt::Key_Return};
 
@@ -383,6 +388,127 @@ TEST_F(KeyboardTest, SpaceAfterAStartFromTheSetPagePressesStartNotClose)
     EXPECT_TRUE(Form1->Timer.Running());
     EXPECT_TRUE(Form1->isVisible());
     EXPECT_FALSE(QFile::exists(fakes().settingsPath())) << "the close handler ran";
+}
+
+// ---------------------------------------------------------------------------
+// Ctrl+PageDown and Ctrl+PageUp turn the pages as Ctrl+Tab and Ctrl+Shift+Tab.
+
+struct PageTurn
+{
+    const char* from;
+    const char* control; // has the focus when the key comes
+    Key key;
+    Key tabKey; // the Ctrl+Tab it stands for
+    const char* to;
+};
+
+// Where the page and the focus are after the key, in a window just started.
+struct AfterKey
+{
+    QString page;
+    QString focus;
+    bool operator==(const AfterKey&) const = default;
+};
+
+void PrintTo(const AfterKey& a, std::ostream* os)
+{
+    *os << a.page.toStdString() << " with the focus on " << a.focus.toStdString();
+}
+
+TEST_F(KeyboardTest, CtrlPageDownAndUpTurnThePagesRoundExactlyAsCtrlTabDoes)
+{
+    // Timer, Set, Alarm, About, left to right.
+    const PageTurn rows[] = {
+        {"TabSheet1", "CloseBut", CtrlPageDown, CtrlTab, "TabSheet2"},
+        {"TabSheet1", "CloseBut", CtrlPageUp, CtrlShiftTab, "TabSheet3"},
+        {"TabSheet1", "Start", CtrlKeypadPageDown, CtrlTab, "TabSheet2"},
+        {"TabSheet1", "PageControl1", CtrlKeypadPageUp, CtrlShiftTab, "TabSheet3"},
+        {"TabSheet2", "SetTime", CtrlPageDown, CtrlTab, "TabSheet4"},
+        {"TabSheet2", "SetTime", CtrlPageUp, CtrlShiftTab, "TabSheet1"},
+        {"TabSheet2", "RadioGroup1.0", CtrlPageDown, CtrlTab, "TabSheet4"},
+        {"TabSheet2", "AlarmOn", CtrlPageUp, CtrlShiftTab, "TabSheet1"},
+        {"TabSheet4", "SetWav", CtrlPageDown, CtrlTab, "TabSheet3"},
+        {"TabSheet4", "SetWav", CtrlPageUp, CtrlShiftTab, "TabSheet2"},
+        {"TabSheet4", "UseWavFile", CtrlPageUp, CtrlShiftTab, "TabSheet2"},
+        {"TabSheet3", "PageControl1", CtrlPageDown, CtrlTab, "TabSheet1"},
+        {"TabSheet3", "PageControl1", CtrlPageUp, CtrlShiftTab, "TabSheet4"},
+    };
+    const auto after = [this](const char* page, const char* control, const Key& key) {
+        program.reset();
+        program = std::make_unique<FakeProgram>();
+        showActive();
+        pickPage(Form1->findChild<TTabSheet*>(QString::fromLatin1(page)));
+        focus(QString::fromLatin1(control));
+        press(key);
+        const TTabSheet* active = Controls().PageControl1->ActivePage();
+        return AfterKey{active ? active->objectName() : QString(), focused()};
+    };
+    for (const PageTurn& row : rows) {
+        const std::string what = std::string(row.from) + " " + row.control + " key " +
+                                 std::to_string(int(row.key.key)) + " to " + row.to;
+        const AfterKey byTab = after(row.from, row.control, row.tabKey);
+        const AfterKey byPage = after(row.from, row.control, row.key);
+        EXPECT_EQ(byPage.page, QString::fromLatin1(row.to)) << what;
+        EXPECT_EQ(byPage, byTab) << what;
+    }
+}
+
+TEST_F(KeyboardTest, CtrlPageDownOntoTheSetPageRunsItsShowHandler)
+{
+    focus(QStringLiteral("CloseBut"));
+    press(CtrlPageDown);
+    ASSERT_EQ(Controls().PageControl1->ActivePage(), Controls().TabSheet2);
+    // The field's content selected, so what is typed replaces it.
+    EXPECT_EQ(focused(), QStringLiteral("SetTime"));
+    type(QStringLiteral("3"));
+    press(Return);
+    EXPECT_EQ(Form1->Timer.CountSeconds(), 180);
+    EXPECT_EQ(Controls().PageControl1->ActivePage(), Controls().TabSheet1);
+}
+
+TEST_F(KeyboardTest, PageKeysWithOtherModifiersTurnNoPageAndTheFieldsKeepTheirText)
+{
+    const auto& c = Controls();
+    const Key keys[] = {
+        {Qt::Key_PageDown},
+        {Qt::Key_PageUp},
+        {Qt::Key_PageDown, Qt::ControlModifier | Qt::ShiftModifier},
+        {Qt::Key_PageUp, Qt::ControlModifier | Qt::AltModifier},
+        {Qt::Key_PageDown, Qt::ControlModifier | Qt::MetaModifier},
+        {Qt::Key_PageDown, Qt::AltModifier},
+    };
+    const struct
+    {
+        TTabSheet* page;
+        const char* control;
+    } places[] = {{c.TabSheet2, "SetTime"}, {c.TabSheet4, "SetWav"}, {c.TabSheet1, "Stop"}};
+    c.SetWav->setText(QStringLiteral("/tmp/ring.wav"));
+    const QString minutes = c.SetTime->text();
+    const qint32 count = Form1->Timer.CountSeconds();
+    for (const auto& place : places) {
+        for (const Key& k : keys) {
+            pickPage(place.page);
+            focus(QString::fromLatin1(place.control));
+            press(k);
+            const std::string what = std::string(place.control) + " key " +
+                                     std::to_string(int(k.key)) + " modifiers " +
+                                     std::to_string(int(k.modifiers));
+            EXPECT_EQ(c.PageControl1->ActivePage(), place.page) << what;
+            EXPECT_EQ(focused(), QString::fromLatin1(place.control)) << what;
+        }
+    }
+    // Nor do the ones that turn pages reach the fields or the timer.
+    for (const Key& k : {CtrlPageDown, CtrlPageUp}) {
+        for (const auto& place : places) {
+            pickPage(place.page);
+            focus(QString::fromLatin1(place.control));
+            press(k);
+        }
+    }
+    EXPECT_EQ(c.SetTime->text(), minutes);
+    EXPECT_EQ(c.SetWav->text(), QStringLiteral("/tmp/ring.wav"));
+    EXPECT_EQ(Form1->Timer.CountSeconds(), count);
+    EXPECT_TRUE(Form1->Timer.Running());
 }
 
 // ---------------------------------------------------------------------------

@@ -20,6 +20,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
+#include <qpa/qwindowsysteminterface.h>
 
 #include <gtest/gtest.h>
 
@@ -269,6 +271,55 @@ TEST_F(SettingsTest, PositionIsAppliedAsRead)
         start(file);
         EXPECT_EQ(Form1->y(), c.y);
         EXPECT_EQ(Form1->x(), c.x);
+    }
+}
+
+// Only a frame the window system showed gives the position written. The
+// window system moves the window in each case, as a window manager placing
+// an iconic window or a platform reporting its own origin (Wayland's 0,0
+// less the decoration) does.
+TEST_F(SettingsTest, PositionWrittenIsTheShownFramesOrTheOneRead)
+{
+    enum class Shown { Normal, MinimisedOnly, NormalThenMinimised };
+    const struct
+    {
+        const char* what;
+        bool framesPlaced;
+        Shown shown;
+        bool framesPosition; // else the file's
+    } cases[] = {
+        {"shown where frames are placed", true, Shown::Normal, true},
+        {"minimised after it was shown: its restored place", true, Shown::NormalThenMinimised,
+         true},
+        {"started minimised, never shown", true, Shown::MinimisedOnly, false},
+        {"a window system without positions", false, Shown::Normal, false},
+        {"a window system without positions, minimised later", false, Shown::NormalThenMinimised,
+         false},
+    };
+    const QPoint read(50, 40);
+    const QPoint movedTo(200, 150);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        start(QByteArray("[SETTINGS]\r\nWINDOW TOP=40\r\nWINDOW LEFT=50\r\n"));
+        program->platform.windowEvents.framesPlaced = c.framesPlaced;
+        if (c.shown == Shown::MinimisedOnly)
+            Form1->showMinimized();
+        else
+            Form1->show();
+        ASSERT_TRUE(Form1->windowHandle());
+        // As a window manager's configure notice arrives.
+        QWindowSystemInterface::handleGeometryChange<QWindowSystemInterface::SynchronousDelivery>(
+            Form1->windowHandle(), QRect(movedTo, Form1->windowHandle()->size()));
+        ASSERT_NE(Form1->FramePosition(), read) << "the window system did not move the window";
+        if (c.shown == Shown::NormalThenMinimised)
+            Form1->showMinimized();
+        const QPoint frame = Form1->FramePosition();
+        const QByteArray file = saved();
+        const QPoint expected = c.framesPosition ? frame : read;
+        const QByteArray lines = QByteArray("\r\nWINDOW TOP=") + QByteArray::number(expected.y()) +
+                                 "\r\nWINDOW LEFT=" + QByteArray::number(expected.x()) + "\r\n";
+        EXPECT_TRUE(file.contains(lines))
+            << printable(file) << " frame at " << frame.x() << "," << frame.y();
     }
 }
 

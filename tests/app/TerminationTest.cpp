@@ -15,6 +15,10 @@
 
 #include <csignal>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 namespace {
 
 // A session's end, a closed terminal, Ctrl+C: the settings are saved as a
@@ -50,6 +54,56 @@ TEST(Termination, FailedSaveIsOneLineOnStderrAndNoBox)
               "vornic: Unable to write to " + program.platform.settingsPath().toStdString() +
                   ".\n");
     EXPECT_TRUE(program.platform.messageBox.shown.isEmpty());
+}
+
+// Another program holds the settings file locked.
+int holdLock(const QString& path)
+{
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
+    EXPECT_EQ(::flock(fd, LOCK_EX), 0);
+    return fd;
+}
+
+// A signal that comes while the close's save waits for the lock ends the
+// wait with no box; the save the signal makes then ends the program.
+TEST(Termination, SignalDuringTheClosesLockWaitEndsItWithoutABox)
+{
+    FakeProgram program;
+    const int holder = holdLock(program.platform.settingsPath());
+    int asked = 0;
+    QTimer::singleShot(0, Form1, [&] {
+        Form1->setFramePosition(QPoint(31, 41));
+        program.platform.termination.setPending([&] { return ++asked > 2; });
+        Form1->close();
+        EXPECT_GT(asked, 2);
+        EXPECT_TRUE(Form1->isVisible());
+        EXPECT_TRUE(program.platform.messageBox.shown.isEmpty());
+        program.platform.termination.setPending({});
+        ::close(holder);
+        program.platform.termination.request(SIGTERM);
+    });
+    EXPECT_EQ(Application->Run(), 143);
+    EXPECT_EQ(ReadSettings(program.platform.settingsPath()).WindowLeft, 31);
+    EXPECT_TRUE(program.platform.messageBox.shown.isEmpty());
+}
+
+// A further signal ends the signal's own save's wait.
+TEST(Termination, FurtherSignalEndsTheSavesWaitAndTheProgram)
+{
+    FakeProgram program;
+    const int holder = holdLock(program.platform.settingsPath());
+    testing::internal::CaptureStderr();
+    QTimer::singleShot(0, Form1, [&] {
+        program.platform.termination.setPending([] { return true; });
+        program.platform.termination.request(SIGTERM);
+    });
+    EXPECT_EQ(Application->Run(), 143);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("Unable to write to"), std::string::npos);
+    EXPECT_EQ(QFile(program.platform.settingsPath()).size(), 0);
+    ::close(holder);
 }
 
 TEST(Termination, SessionManagersRequestSavesAndTheProgramGoesOn)

@@ -16,7 +16,6 @@ import os
 import re
 import shlex
 import shutil
-import signal
 import subprocess
 import time
 import unittest
@@ -26,9 +25,11 @@ from harness import SCREEN_H, SCREEN_W, OnDisplay, XSession, kill_group, run
 COMPOSITORS = ("weston", "mutter", "kwin")
 
 # A child the compositor starts once its X server is up writes the
-# environment the compositor gives its X clients here, then waits.
+# environment the compositor gives its X clients to the file named first,
+# then waits as long as the compositor runs: the compositors start it in a
+# session of its own, out of reach of the test's end.
 REPORT_DISPLAY = ('printf "%s\\n%s\\n" "$DISPLAY" "$XAUTHORITY" > "$0.part" && '
-                  'mv "$0.part" "$0" && exec sleep 1000000')
+                  'mv "$0.part" "$0" && while kill -0 "$PPID" 2>/dev/null; do sleep 1; done')
 
 
 def _executable(path):
@@ -171,9 +172,7 @@ class WaylandSession(XSession):
         """A known reason in a compositor's log why it cannot run on this
         machine (no render device, no permission), rather than a fault."""
         for pattern in (r"Failed to open (?:DRM|render) device[^\n]*",
-                        r"[Nn]o (?:usable )?(?:GPU|render node)[^\n]*",
-                        r"Operation not permitted[^\n]*",
-                        r"Could not open display[^\n]*"):
+                        r"[Nn]o (?:usable )?(?:GPU|render node)[^\n]*"):
             m = re.search(pattern, log)
             if m:
                 return m.group(0).strip()
@@ -279,7 +278,8 @@ class WaylandSession(XSession):
 
     def geometry(self, win):
         """As XSession's; where the window manager publishes no frame extents
-        (weston), the frame is the window's parent below the root."""
+        (weston), the frame is the window's ancestor below the root, which
+        with weston holds the frame's shadow too (32 pixels each side)."""
         geo = super().geometry(win)
         if geo is None:
             return None
@@ -294,7 +294,7 @@ class WaylandSession(XSession):
             if not m:
                 return geo
             vals[key] = int(m.group(1))
-        if (vals["Width"], vals["Height"]) >= geo["client"][2:]:
+        if vals["Width"] >= geo["client"][2] and vals["Height"] >= geo["client"][3]:
             geo["frame"] = (vals["Absolute upper-left X"], vals["Absolute upper-left Y"])
             geo["frame_size"] = (vals["Width"], vals["Height"])
         return geo

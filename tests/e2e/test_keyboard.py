@@ -62,6 +62,43 @@ class KeyboardOnly(OnDisplay):
         self.assertEqual(self.wait_exit(), 0)
 
 
+class PageKeys(OnDisplay):
+    """Ctrl+PageDown and Ctrl+PageUp turn the pages, as Ctrl+Tab does."""
+
+    ACCESSIBLE = True
+
+    @keep_evidence
+    def test_ctrl_page_down_and_up_turn_the_pages_round(self):
+        win = self.start_program()
+        self.wait_for("the window shown", lambda: self.x.wm_state(win) == "Normal")
+        self.wait_page("Timer")
+        # The Set page's own focus: the minutes field, its content selected.
+        self.x.keys("ctrl+Next")
+        self.wait_page("Set")
+        self.wait_focus("Minutes", "text", "the minutes field with the focus")
+        # From the fields too, which leave the key to the pages.
+        self.x.keys("ctrl+Next")
+        self.wait_page("Alarm")
+        self.wait_focus("Wav File for Alarm", "text", "the WAV field with the focus")
+        self.x.keys("ctrl+Next")
+        self.wait_page("About")
+        # Round past the last page, and back past the first.
+        self.x.keys("ctrl+Next")
+        self.wait_page("Timer")
+        self.x.keys("ctrl+Prior")
+        self.wait_page("About")
+        self.x.keys("ctrl+Prior", "ctrl+Prior")
+        self.wait_page("Set")
+        self.wait_focus("Minutes", "text", "the minutes field with the focus again")
+        self.x.keys("4", "Return")
+        self.wait_for("the count set from the field", lambda: (lambda v: v is not None and
+                      3 * 60 < v <= 4 * 60)(count_seconds(self.x.icon_name(win))),
+                      state=lambda: self.x.icon_name(win))
+        self.wait_page("Timer")
+        self.close_via_button(win)
+        self.assertEqual(self.wait_exit(), 0)
+
+
 class SetPage(OnDisplay):
     """Starting a new count from the Set page."""
 

@@ -213,7 +213,8 @@ class PlatformChoice(ProgramCase):
     """A window system chosen in QT_QPA_PLATFORM that cannot start."""
 
     def test_platform_that_does_not_start_is_named_in_one_line(self):
-        for platform in ("nonesuch", "wayland"):
+        # A Wayland choice means XWayland now (test_wayland_session.py).
+        for platform in ("nonesuch", "linuxfb"):
             env = self.program_env(unused_display())
             env["QT_QPA_PLATFORM"] = platform
             env.pop("WAYLAND_DISPLAY", None)

@@ -22,6 +22,11 @@ public:
             m_handler(signal);
     }
 
+    bool pending() const override { return m_pending && m_pending(); }
+    // What pending() answers: a signal that has come but not been handed on.
+    void setPending(std::function<bool()> pending) { m_pending = std::move(pending); }
+
 private:
     std::function<void(int)> m_handler;
+    std::function<bool()> m_pending;
 };

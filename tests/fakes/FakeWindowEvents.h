@@ -19,6 +19,12 @@ public:
     bool pointerButtonDown(const QWidget*) override { return false; }
     void flush() override { ++flushes; }
     void titleWritten() override { ++titleWrites; }
+    std::optional<QMargins> frameExtents(const QWidget*) override
+    {
+        ++frameExtentAsks;
+        return extents;
+    }
+    bool placesFrames() const override { return framesPlaced; }
     void watchFrame(std::function<void()> movedHandler,
                     std::function<void(bool)> grabbedHandler) override
     {
@@ -41,6 +47,12 @@ public:
     bool bringsBack = false;
     int flushes = 0;
     int titleWrites = 0;
+    // The window manager's border, as it would answer; none by default.
+    std::optional<QMargins> extents;
+    int frameExtentAsks = 0;
+    // As the X11 service answers; false stands for a window system without
+    // positions.
+    bool framesPlaced = true;
     // What the program asked to hear; a test calls them as the window
     // manager would.
     std::function<void()> moved;

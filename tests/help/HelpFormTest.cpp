@@ -20,6 +20,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <QWindow>
 
 #include <functional>
 
@@ -65,14 +66,26 @@ TEST_F(HelpFormTest, CannotBeShrunkBelowItsMinimum)
     EXPECT_EQ(HelpForm->size(), QSize(250, 200));
 }
 
-TEST_F(HelpFormTest, CentredOnTheFirstShowingOnly)
+// The offscreen platform draws no frame but counts one of 2 pixels each side;
+// the window manager tells the same border.
+const QMargins OffscreenBorder(2, 2, 2, 2);
+
+QRect centredOnTheWorkArea(const QSize& size)
 {
+    QRect frame(QPoint(), size);
+    frame.moveCenter(QGuiApplication::primaryScreen()->availableGeometry().center());
+    return frame;
+}
+
+TEST_F(HelpFormTest, TheFrameIsItsSizeAndCentredOnTheFirstShowingOnly)
+{
+    program.platform.windowEvents.extents = OffscreenBorder;
     pressHelp();
     ASSERT_TRUE(HelpForm->isVisible());
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    ASSERT_NE(screen, nullptr);
-    EXPECT_EQ(HelpForm->geometry().center(), screen->geometry().center());
-    EXPECT_EQ(HelpForm->size(), QSize(600, 440));
+    EXPECT_EQ(HelpForm->frameGeometry(), centredOnTheWorkArea(QSize(600, 440)));
+    EXPECT_EQ(HelpForm->size(), QSize(596, 436));
+    // The least size is the frame's too.
+    EXPECT_EQ(HelpForm->minimumSize(), QSize(246, 196));
 
     HelpForm->setGeometry(40, 50, 420, 300);
     HelpForm->Close1->trigger();
@@ -82,6 +95,30 @@ TEST_F(HelpFormTest, CentredOnTheFirstShowingOnly)
     // Help while it is open only brings it to the front.
     pressHelp();
     EXPECT_EQ(HelpForm->geometry(), QRect(40, 50, 420, 300));
+}
+
+// Some window managers tell the border only once they have framed the
+// window: until then the client area takes the whole size, then what the
+// border leaves, the frame staying where it was put.
+TEST_F(HelpFormTest, ABorderToldOnlyOnceFramedStillGivesTheFrameItsSize)
+{
+    pressHelp();
+    ASSERT_TRUE(HelpForm->isVisible());
+    EXPECT_EQ(HelpForm->size(), QSize(600, 440));
+    const QPoint frameAt = HelpForm->frameGeometry().topLeft() + QPoint(10, 10);
+
+    program.platform.windowEvents.extents = OffscreenBorder;
+    // The window manager's next word on the window, after framing it.
+    HelpForm->windowHandle()->setFramePosition(frameAt);
+    QApplication::processEvents();
+    EXPECT_EQ(HelpForm->frameGeometry(), QRect(frameAt, QSize(600, 440)));
+    EXPECT_EQ(HelpForm->minimumSize(), QSize(246, 196));
+
+    // Fitted once: the user's own size stays.
+    HelpForm->resize(420, 300);
+    HelpForm->windowHandle()->setFramePosition(frameAt + QPoint(5, 5));
+    QApplication::processEvents();
+    EXPECT_EQ(HelpForm->size(), QSize(420, 300));
 }
 
 TEST_F(HelpFormTest, ClosingOnlyHidesIt)

@@ -33,6 +33,21 @@ TEST(SignalTermination, RealSignalsReachTheEventLoop)
     }
 }
 
+// A signal is pending from its arrival until the event loop hands it on,
+// so a wait on the loop's thread can end for it.
+TEST(SignalTermination, ASignalIsPendingUntilHandedOn)
+{
+    SignalTermination service;
+    std::optional<int> heard;
+    service.setOnRequest([&](int signal) { heard = signal; });
+    EXPECT_FALSE(service.pending());
+    ASSERT_EQ(::raise(SIGTERM), 0);
+    EXPECT_TRUE(service.pending());
+    waitFor(heard);
+    EXPECT_EQ(heard, SIGTERM);
+    EXPECT_FALSE(service.pending());
+}
+
 // Started under nohup: a hang-up stays ignored, the other signals are heard.
 TEST(SignalTermination, ASignalIgnoredFromTheStartStaysIgnored)
 {

@@ -8,6 +8,7 @@
 #include "timer/NotifyAtAlarm.h"
 #include "timer/TaskbarProgress.h"
 #include "timer/TimerModel.h"
+#include "widgets/TForm.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -18,7 +19,8 @@ WindowVisibility visibilityOf(const QWidget* window)
 {
     if (!window->isVisible())
         return WindowVisibility::Hidden;
-    if (window->isMinimized())
+    const auto* form = qobject_cast<const TForm*>(window);
+    if (form ? form->Minimized() : window->isMinimized())
         return WindowVisibility::Minimised;
     return window->isActiveWindow() ? WindowVisibility::Active : WindowVisibility::Inactive;
 }

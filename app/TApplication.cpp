@@ -173,6 +173,10 @@ int TApplication::Run()
                 if (form)
                     form->setWindowManagerGrab(grabbing);
             });
+        m_services.windowEvents.watchMinimised([form](bool minimized) {
+            if (form)
+                form->setMinimizedBySystem(minimized);
+        });
     }
     return QApplication::exec();
 }
@@ -190,12 +194,16 @@ void TApplication::Minimize()
 
 void TApplication::Restore()
 {
-    if (!m_mainForm || !m_mainForm->isMinimized())
+    if (!m_mainForm || !m_mainForm->Minimized())
         return;
     m_mainForm->setStartsMinimized(false);
     m_mainForm->showNormal();
-    m_mainForm->raise();
-    m_mainForm->activateWindow();
+    // Qt's own activation is an application's request, which window
+    // managers may answer with no more than a mark on the taskbar entry.
+    if (!m_services.windowEvents.bringBack(m_mainForm->windowHandle())) {
+        m_mainForm->raise();
+        m_mainForm->activateWindow();
+    }
 }
 
 QString TApplication::ExceptionMessage(const std::exception& e)

@@ -26,4 +26,16 @@ public:
     // keyboard from the window (true), as it does for such a move, and when
     // the window has it back (false).
     virtual void watchFrame(std::function<void()> moved, std::function<void(bool)> grabbed) = 0;
+
+    // Whether the window manager holds that window minimised, from what it
+    // writes on the window (WM_STATE, _NET_WM_STATE_HIDDEN, its unmapping),
+    // whichever comes first: some keep a minimised window mapped and tell
+    // Qt nothing. `changed` runs with each new state.
+    virtual void watchMinimised(std::function<void(bool)> changed) = 0;
+
+    // Brings the window back to the user: un-minimised, raised and active,
+    // by the requests the window manager honours from a taskbar. False
+    // where the window system has no such way; Qt's own raise and
+    // activation are then all there is.
+    virtual bool bringBack(QWindow* window) = 0;
 };

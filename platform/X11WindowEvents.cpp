@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "platform/X11WindowEvents.h"
 
+#include "platform/X11Activation.h"
+#include "platform/X11WindowState.h"
+
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QWidget>
@@ -52,6 +55,7 @@ void X11WindowEvents::flush()
 {
     if (xcb_connection_t* connection = xcbConnection())
         xcb_flush(connection);
+    pollState();
 }
 
 bool X11WindowEvents::placesFrames() const
@@ -67,6 +71,7 @@ void X11WindowEvents::titleWritten()
     Display* display = x11 ? x11->display() : nullptr;
     if (!display)
         return;
+    pollState();
     // Qt writes WM_NAME through Xlib, whose buffer goes out only with Qt's
     // next request of its own: a second later while the icon name stands
     // still.
@@ -81,6 +86,8 @@ void X11WindowEvents::titleWritten()
     m_titlesSinceRoundTrip = 0;
     XSync(display, False);
 }
+
+X11WindowEvents::X11WindowEvents() = default;
 
 X11WindowEvents::~X11WindowEvents()
 {
@@ -113,7 +120,13 @@ void X11WindowEvents::quietTopLevel(QWindow* window)
     }
     if (!m_wmState) {
         m_wmState = atom("WM_STATE");
+        m_netWmState = atom("_NET_WM_STATE");
         m_frameExtents = atom("_NET_FRAME_EXTENTS");
+    }
+    if (!m_state || m_state->window() != m_window) {
+        m_minimised = MinimisedState();
+        m_state = std::make_unique<X11WindowState>(
+            x11->display() ? DisplayString(x11->display()) : nullptr, m_window);
     }
     if (!m_settle) {
         QCoreApplication::instance()->installNativeEventFilter(this);
@@ -124,6 +137,61 @@ void X11WindowEvents::quietTopLevel(QWindow* window)
     // The window manager is taking the window on now; Qt listens as usual
     // until that has settled.
     listen(true);
+    readState();
+}
+
+void X11WindowEvents::watchMinimised(std::function<void(bool)> changed)
+{
+    m_minimisedChanged = std::move(changed);
+    if (m_minimisedChanged && m_minimised.minimised())
+        m_minimisedChanged(*m_minimised.minimised());
+}
+
+void X11WindowEvents::pollState()
+{
+    if (m_state && m_state->stateTouched())
+        readState();
+}
+
+void X11WindowEvents::readState()
+{
+    if (!m_state)
+        return;
+    // The program's answer to a change writes the title, which looks again:
+    // that look comes after this one.
+    if (m_readingState) {
+        m_readAgain = true;
+        return;
+    }
+    m_readingState = true;
+    do {
+        m_readAgain = false;
+        const std::optional<bool> changed = m_minimised.update(m_state->read());
+        if (!changed)
+            continue;
+        // Qt decides its own window state from the same properties once it
+        // hears them.
+        if (listen(true))
+            recheck(m_wmState);
+        if (m_minimisedChanged)
+            m_minimisedChanged(*changed);
+    } while (m_readAgain && m_state);
+    m_readingState = false;
+}
+
+bool X11WindowEvents::bringBack(QWindow* window)
+{
+    xcb_connection_t* connection = xcbConnection();
+    if (!connection || !window)
+        return false;
+    const auto id = std::uint32_t(window->winId());
+    const std::uint32_t time = m_state && m_state->window() == id ? m_state->serverTime() : 0;
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    X11BringBack(connection, root, id, time);
+    // The window manager answers about now.
+    if (id == m_window)
+        listen(true);
+    return true;
 }
 
 void X11WindowEvents::watchFrame(std::function<void()> moved, std::function<void(bool)> grabbed)
@@ -226,6 +294,9 @@ bool X11WindowEvents::nativeEventFilter(const QByteArray& eventType, void* messa
         const auto* e = reinterpret_cast<const xcb_property_notify_event_t*>(event);
         if (!synthetic)
             m_lastTime = e->time;
+        if (!synthetic && e->window == m_window &&
+            (e->atom == m_wmState || e->atom == m_netWmState))
+            readState();
         break;
     }
     case XCB_MAP_NOTIFY:
@@ -235,6 +306,7 @@ bool X11WindowEvents::nativeEventFilter(const QByteArray& eventType, void* messa
         if (e->window == m_window && e->event == m_window) {
             if (listen(true))
                 recheck(m_wmState);
+            readState();
         }
         break;
     }
@@ -274,9 +346,17 @@ bool X11WindowEvents::nativeEventFilter(const QByteArray& eventType, void* messa
         // A window manager that moves a window holds the keyboard meanwhile;
         // the window loses the focus to the grab and has it back after.
         const auto* e = reinterpret_cast<const xcb_focus_in_event_t*>(event);
-        if (e->event == m_window && m_grabbed) {
+        if (e->event != m_window)
+            break;
+        if (m_grabbed) {
             const bool out = (event->response_type & 0x7f) == XCB_FOCUS_OUT;
             m_grabbed(out && e->mode == XCB_NOTIFY_MODE_GRAB);
+        }
+        // A window minimised or restored by the user loses or takes the
+        // focus about then, also where it stays mapped throughout.
+        if (e->mode == XCB_NOTIFY_MODE_NORMAL || e->mode == XCB_NOTIFY_MODE_WHILE_GRABBED) {
+            listen(true);
+            readState();
         }
         break;
     }
@@ -285,6 +365,7 @@ bool X11WindowEvents::nativeEventFilter(const QByteArray& eventType, void* messa
         if (e->window == m_window) {
             m_window = 0;
             m_frame = 0;
+            m_state.reset();
             if (m_settle)
                 m_settle->stop();
         }

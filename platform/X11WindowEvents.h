@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/IWindowEvents.h"
+#include "platform/MinimisedState.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QPointer>
@@ -9,8 +10,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 struct xcb_connection_t;
+class X11WindowState;
 
 // On X11: the top-level window selects property-change events only around
 // the moments its window-manager state or frame can change (being taken on,
@@ -19,11 +22,13 @@ struct xcb_connection_t;
 // Qt learns WM_STATE, _NET_WM_STATE and _NET_FRAME_EXTENTS from those events;
 // at each such moment it is handed a property-change notice of our own, so it
 // reads the current values even where the change came before we listened.
-// Elsewhere it does nothing.
+// The window's minimised state is read from its properties by a connection
+// of its own (X11WindowState), which nobody waits on. Elsewhere it does
+// nothing.
 class X11WindowEvents : public IWindowEvents, public QAbstractNativeEventFilter
 {
 public:
-    X11WindowEvents() = default;
+    X11WindowEvents();
     ~X11WindowEvents() override;
     X11WindowEvents(const X11WindowEvents&) = delete;
     X11WindowEvents& operator=(const X11WindowEvents&) = delete;
@@ -36,6 +41,8 @@ public:
     std::optional<QMargins> frameExtents(const QWidget* window) override;
     bool placesFrames() const override;
     void watchFrame(std::function<void()> moved, std::function<void(bool)> grabbed) override;
+    void watchMinimised(std::function<void(bool)> changed) override;
+    bool bringBack(QWindow* window) override;
 
     // The window manager's answers to a map, unmap or reframe arrive well
     // within this time.
@@ -50,11 +57,21 @@ private:
     // Hears the configure notices of the window manager's frame around the
     // window (its parent, when that is not the root).
     void followFrame(std::uint32_t parent);
+    // Reads the window's state afresh; Qt rereads it too when it changed.
+    void readState();
+    // Reads it when the quiet connection heard a change.
+    void pollState();
 
     xcb_connection_t* m_connection = nullptr;
     std::uint32_t m_window = 0;
     std::uint32_t m_wmState = 0;
     std::uint32_t m_frameExtents = 0;
+    std::uint32_t m_netWmState = 0;
+    std::unique_ptr<X11WindowState> m_state;
+    MinimisedState m_minimised;
+    std::function<void(bool)> m_minimisedChanged;
+    bool m_readingState = false;
+    bool m_readAgain = false;
     std::uint32_t m_root = 0;
     std::uint32_t m_frame = 0;
     std::int32_t m_frameX = 0;

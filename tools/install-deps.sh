@@ -11,7 +11,7 @@ libcanberra-dev libxcb1-dev libx11-dev libdbus-1-dev
 googletest libgtest-dev libgmock-dev
 fonts-liberation fonts-dejavu-core
 xvfb openbox xdotool x11-utils x11-apps x11-xserver-utils imagemagick
-mutter kwin-x11 kwin-wayland weston xwayland xfwm4 metacity icewm qt6-wayland
+mutter kwin-x11 kwin-wayland weston xwayland xfwm4 metacity icewm qt6-wayland gnome-shell
 dbus-daemon dbus-bin python3-dbus python3-gi at-spi2-core python3-pyatspi
 orca speech-dispatcher speech-dispatcher-audio-plugins python3-speechd
 acl appstream clang-format

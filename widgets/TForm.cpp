@@ -107,7 +107,7 @@ QPoint TForm::PositionToKeep() const
 
 void TForm::noteFrameShown()
 {
-    if (isVisible() && !isMinimized() && m_windowSystem.placesFrames())
+    if (isVisible() && !Minimized() && m_windowSystem.placesFrames())
         m_frameShown = true;
 }
 
@@ -313,6 +313,24 @@ void TForm::setTaskbarText(const QString& text)
     applyWindowTexts();
 }
 
+bool TForm::Minimized() const
+{
+    return m_systemMinimized.value_or(isMinimized());
+}
+
+void TForm::setMinimizedBySystem(bool minimized)
+{
+    if (m_systemMinimized == minimized)
+        return;
+    const bool wasMinimized = Minimized();
+    m_systemMinimized = minimized;
+    applyWindowTexts();
+    noteFrameShown();
+    // Back where the window manager puts a restored window: its doing.
+    if (m_screenSnap && wasMinimized && !minimized)
+        settleProgramMove();
+}
+
 void TForm::DoCreate()
 {
     if (OnCreate)
@@ -321,7 +339,7 @@ void TForm::DoCreate()
 
 void TForm::applyWindowTexts()
 {
-    const bool minimized = isMinimized() || (!isVisible() && m_startMinimized);
+    const bool minimized = Minimized() || (!isVisible() && m_startMinimized);
     const QString title = minimized ? m_taskbarText : m_caption;
     const bool newTitle = windowTitle() != title;
     const bool newIconText = windowIconText() != m_taskbarText;

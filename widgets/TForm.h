@@ -85,6 +85,12 @@ public:
     void FrameMoved();
     void setWindowManagerGrab(bool grabbing);
 
+    // Minimised as the window system has it: what it last reported of the
+    // window (a window manager may minimise a window without Qt hearing of
+    // it), or else Qt's window state.
+    bool Minimized() const;
+    void setMinimizedBySystem(bool minimized);
+
 Q_SIGNALS:
     // The close handler let the window close.
     void closed();
@@ -115,6 +121,7 @@ private:
     QString m_caption;
     QString m_taskbarText;
     bool m_startMinimized = false;
+    std::optional<bool> m_systemMinimized;
 
     bool m_screenSnap = false;
     int m_snapBuffer = 10;

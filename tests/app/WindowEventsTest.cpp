@@ -66,4 +66,54 @@ TEST(FrameWatch, AMoveBackOntoTheStartPositionSnapsOnceTheKeyboardIsBack)
     EXPECT_EQ(Form1->FramePosition().y(), placed.y());
 }
 
+// A window manager may minimise the window without Qt hearing of it (it
+// leaves the window mapped); what the window system reports decides the
+// title and whether the alarm's restore has anything to do.
+struct MinimisedCase
+{
+    const char* name;
+    bool minimisedByQt;
+    bool reported;
+};
+
+class ReportedMinimised : public ::testing::TestWithParam<MinimisedCase>
+{
+};
+
+TEST_P(ReportedMinimised, DecidesTheTitleAndTheRestore)
+{
+    const MinimisedCase& c = GetParam();
+    FakeProgram program;
+    FakeWindowEvents& events = program.platform.windowEvents;
+    QTimer::singleShot(0, Application, [] { Application->Terminate(); });
+    Application->Run();
+    ASSERT_TRUE(events.minimisedChanged);
+    Application->setTitle(QStringLiteral("12:34"));
+    if (c.minimisedByQt)
+        Form1->showMinimized();
+
+    events.minimisedChanged(c.reported);
+    EXPECT_EQ(Form1->windowTitle(), c.reported ? QStringLiteral("12:34") : Form1->Caption());
+    EXPECT_EQ(Form1->windowIconText(), QStringLiteral("12:34"));
+
+    Application->Restore();
+    if (c.reported) {
+        ASSERT_EQ(events.broughtBack.size(), 1);
+        EXPECT_EQ(events.broughtBack.front().data(), Form1->windowHandle());
+        EXPECT_FALSE(Form1->isMinimized());
+    } else {
+        EXPECT_TRUE(events.broughtBack.isEmpty()) << "a window not minimised was brought forward";
+    }
+    // Back, as the window manager then reports it: the caption is the title.
+    events.minimisedChanged(false);
+    EXPECT_EQ(Form1->windowTitle(), Form1->Caption());
+}
+
+INSTANTIATE_TEST_SUITE_P(Reports, ReportedMinimised,
+                         ::testing::Values(MinimisedCase{"UnheardByQt", false, true},
+                                           MinimisedCase{"HeardByBoth", true, true},
+                                           MinimisedCase{"RestoredUnheardByQt", true, false},
+                                           MinimisedCase{"NeitherSays", false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 } // namespace

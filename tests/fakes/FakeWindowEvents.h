@@ -10,8 +10,8 @@
 #include <functional>
 #include <utility>
 
-// Records each window handed over for quiet keeping, and counts the flushes
-// and title writes it is told of.
+// Records each window handed over for quiet keeping and each one brought
+// back, and counts the flushes and title writes it is told of.
 class FakeWindowEvents : public IWindowEvents
 {
 public:
@@ -31,7 +31,20 @@ public:
         moved = std::move(movedHandler);
         grabbed = std::move(grabbedHandler);
     }
+    void watchMinimised(std::function<void(bool)> changedHandler) override
+    {
+        minimisedChanged = std::move(changedHandler);
+    }
+    bool bringBack(QWindow* window) override
+    {
+        broughtBack << window;
+        return bringsBack;
+    }
     QList<QPointer<QWindow>> windows;
+    QList<QPointer<QWindow>> broughtBack;
+    // Whether bringBack does it all, as on X11, or leaves Qt's raise and
+    // activation to do what they can.
+    bool bringsBack = false;
     int flushes = 0;
     int titleWrites = 0;
     // The window manager's border, as it would answer; none by default.
@@ -44,4 +57,5 @@ public:
     // manager would.
     std::function<void()> moved;
     std::function<void(bool)> grabbed;
+    std::function<void(bool)> minimisedChanged;
 };

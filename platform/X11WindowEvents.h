@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/IWindowEvents.h"
+#include "platform/X11WorkAreas.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QPointer>
@@ -34,6 +35,7 @@ public:
     void titleWritten() override;
     // In X11FrameExtents.cpp.
     std::optional<QMargins> frameExtents(const QWidget* window) override;
+    QRect workArea(const QRect& monitor) override { return X11WorkAreas::Of(monitor); }
     void watchFrame(std::function<void()> moved, std::function<void(bool)> grabbed) override;
 
     // The window manager's answers to a map, unmap or reframe arrive well

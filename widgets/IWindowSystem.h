@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QMargins>
+#include <QRect>
 
 #include <optional>
 
@@ -27,4 +28,8 @@ public:
     // the window manager is asked for it and waited for a moment; nothing
     // where it cannot tell.
     virtual std::optional<QMargins> frameExtents(const QWidget* window) = 0;
+    // The work area of the monitor at `monitor` (in the screen's own
+    // pixels): the monitor less the panels on it. An empty rectangle where
+    // the window system cannot tell.
+    virtual QRect workArea(const QRect& monitor) = 0;
 };

@@ -24,6 +24,11 @@ public:
         ++frameExtentAsks;
         return extents;
     }
+    QRect workArea(const QRect& monitor) override
+    {
+        workAreasAsked << monitor;
+        return workAreaOf ? workAreaOf(monitor) : QRect();
+    }
     void watchFrame(std::function<void()> movedHandler,
                     std::function<void(bool)> grabbedHandler) override
     {
@@ -40,4 +45,8 @@ public:
     // manager would.
     std::function<void()> moved;
     std::function<void(bool)> grabbed;
+    // The monitors' work areas the window system tells, and the monitors
+    // asked about.
+    std::function<QRect(const QRect&)> workAreaOf;
+    QList<QRect> workAreasAsked;
 };

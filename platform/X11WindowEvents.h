@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/IWindowEvents.h"
+#include "platform/KeyboardMoveEnd.h"
 #include "platform/X11WorkAreas.h"
 
 #include <QAbstractNativeEventFilter>
@@ -58,6 +59,10 @@ private:
     std::uint32_t m_frameExtents = 0;
     std::uint32_t m_root = 0;
     std::uint32_t m_frame = 0;
+    // The outermost of the window manager's windows around ours (the frame
+    // itself, or one that holds it): where it grabs the pointer for a move.
+    std::uint32_t m_topFrame = 0;
+    KeyboardMoveEnd m_keyboardMove;
     std::int32_t m_frameX = 0;
     std::int32_t m_frameY = 0;
     std::function<void()> m_frameMoved;

@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: MIT
-"""Snapping on a screen split into two monitors, with panels on them: each
-monitor's own work area counts, at every scale factor."""
+"""Snapping on the desktops' own setups: a screen split into two monitors
+with panels on them, where each monitor's own work area counts at every
+scale factor; and the keyboard moves of other window managers."""
 
 from harness import *  # noqa: F401,F403
 
@@ -169,3 +170,43 @@ class TwoMonitorsWithPanels(OnDisplay):
     @keep_evidence
     def test_moves_snap_to_each_monitors_work_area_at_scale_2(self):
         self.check_moves("2")
+
+
+class KeyboardMoveWithoutMotion(OnDisplay):
+    """The window manager's keyboard move (Alt+F7) ended with Enter before a
+    single step moves no frame; it is a move of the user's all the same and
+    snaps. Its window menu opened and closed with Escape is no move."""
+
+    WINDOW_MANAGER = None
+
+    def check_keyboard_move_without_motion(self):
+        win = self.start_program(DEFAULT_INI.replace(b"WINDOW TOP=280", b"WINDOW TOP=100")
+                                 .replace(b"WINDOW LEFT=367", b"WINDOW LEFT=3"))
+        self.wait_for("the window shown", lambda: self.x.wm_state(win) == "Normal")
+        self.assertEqual(self.settled_geometry(win)["frame"], (3, 100))
+        time.sleep(settled())
+        self.x.keys("alt+space")
+        time.sleep(0.5)
+        self.x.keys("Escape")
+        time.sleep(at_rest())
+        self.assertEqual(self.x.geometry(win)["frame"], (3, 100), "the window menu snapped")
+        self.x.keys("alt+F7")
+        time.sleep(0.5)
+        self.x.keys("Return")
+        self.wait_for("the frame snapped after the keyboard move",
+                      lambda: self.x.geometry(win)["frame"] == (0, 100), interval=0.05,
+                      state=lambda: self.x.geometry(win))
+        time.sleep(at_rest())
+        self.assertEqual(self.x.geometry(win)["frame"], (0, 100), "the snapped window moved on")
+
+
+# The window managers that tell such a move by their grabs (openbox's is told
+# from its window menu's by nothing the window hears).
+for _wm in ("xfwm4", "metacity", "icewm"):
+    _case = type(f"KeyboardMoveWithoutMotionUnder{_wm.capitalize()}",
+                 (KeyboardMoveWithoutMotion,),
+                 {"WINDOW_MANAGER": _wm,
+                  "test_a_keyboard_move_without_motion_snaps": keep_evidence(
+                      KeyboardMoveWithoutMotion.check_keyboard_move_without_motion)})
+    globals()[_case.__name__] = _case
+del _wm, _case

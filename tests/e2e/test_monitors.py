@@ -156,6 +156,25 @@ class TwoMonitorsWithPanels(OnDisplay):
             self.fail(f"{len(wrong)} of {len(MOVES)} moves ended wrong:\n" + "\n".join(wrong))
 
     @keep_evidence
+    def test_the_window_managers_own_work_areas_count_over_the_struts(self):
+        # As mutter publishes them: one rectangle for each monitor.
+        self.start_panels()
+        self.x.tool("xprop", "-root", "-f", "_GTK_WORKAREAS_D0", "32c", "-set",
+                    "_GTK_WORKAREAS_D0", "0, 50, 1300, 850, 1300, 0, 1250, 900")
+        win = self.start_program()
+        self.wait_for("the window shown", lambda: self.x.wm_state(win) == "Normal")
+        fw, fh = self.settled_geometry(win)["frame_size"]
+        time.sleep(placed())
+        frame = self.x.frame_of(win)
+        for to, snapped in (((6, 57), (0, 50)),
+                            ((2550 - fw - 4, 893 - fh), (2550 - fw, 900 - fh))):
+            self.x.tool("xdotool", "windowmove", str(frame), str(to[0]), str(to[1]))
+            self.wait_for(f"the frame snapped from {to} to {snapped}",
+                          lambda: self.x.geometry(win)["frame"] == snapped, interval=0.05,
+                          state=lambda: self.x.geometry(win))
+            time.sleep(at_rest())
+
+    @keep_evidence
     def test_moves_snap_to_each_monitors_work_area_at_scale_1(self):
         self.check_moves("1")
 

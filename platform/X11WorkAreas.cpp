@@ -154,11 +154,17 @@ QRect Of(const QRect& monitor)
     const QSize size(screen->width_in_pixels, screen->height_in_pixels);
     Server server(connection);
 
+    // Only while the window manager says it keeps them: one that went may
+    // have left them behind.
+    const xcb_atom_t kept = server.atom("_GTK_WORKAREAS");
+    const bool publishes =
+        kept && server.answer(server.ask(root, server.atom("_NET_SUPPORTED"), XCB_ATOM_ATOM))
+                    .contains(kept);
     const QList<quint32> desktop =
         server.answer(server.ask(root, server.atom("_NET_CURRENT_DESKTOP"), XCB_ATOM_CARDINAL));
     const QByteArray workAreas =
         "_GTK_WORKAREAS_D" + QByteArray::number(desktop.isEmpty() ? 0 : desktop[0]);
-    if (const xcb_atom_t published = server.atom(workAreas.constData())) {
+    if (const xcb_atom_t published = publishes ? server.atom(workAreas.constData()) : 0) {
         const QRect area = FromMonitorWorkAreas(
             monitor, server.answer(server.ask(root, published, XCB_ATOM_CARDINAL)));
         if (!area.isEmpty())

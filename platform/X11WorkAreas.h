@@ -37,7 +37,8 @@ QRect FromStruts(const QRect& monitor, const QSize& screen, const QList<Strut>& 
 QRect FromMonitorWorkAreas(const QRect& monitor, const QList<quint32>& values);
 
 // Asks the X server: the window manager's per-monitor work areas where it
-// publishes them, else the struts of the dock windows it manages. An empty
+// says it publishes them (_GTK_WORKAREAS in _NET_SUPPORTED), else the struts
+// of the dock windows it lists. An empty
 // rectangle off X11 or without a window manager that lists its windows.
 QRect Of(const QRect& monitor);
 

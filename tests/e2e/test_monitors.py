@@ -24,6 +24,27 @@ PANELS = (
      (0, 0, 0, BOTTOM_PANEL, 0, 0, 0, 0, 0, 0, 1300, 2599)),
 )
 
+# Adds an atom to the window manager's _NET_SUPPORTED, as one that keeps
+# that property says (xprop writes a list of atoms as one atom's name).
+ADD_SUPPORTED = r"""
+import ctypes, ctypes.util, sys
+x = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XDefaultRootWindow.restype = ctypes.c_ulong
+x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+x.XInternAtom.restype = ctypes.c_ulong
+x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+x.XChangeProperty.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_ulong,
+                              ctypes.c_int, ctypes.c_int, ctypes.c_void_p, ctypes.c_int]
+x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+d = x.XOpenDisplay(None)
+atom = (ctypes.c_long * 1)(x.XInternAtom(d, sys.argv[1].encode(), 0))
+# 4: XA_ATOM; 2: PropModeAppend
+x.XChangeProperty(d, x.XDefaultRootWindow(d), x.XInternAtom(d, b"_NET_SUPPORTED", 0), 4, 32, 2,
+                  atom, 1)
+x.XSync(d, 0)
+"""
+
 # The work areas' edges: the left monitor's from its panels, the right one's
 # down to its bottom panel. The monitors meet at 1300.
 L_LEFT, L_TOP, L_RIGHT, L_BOTTOM = LEFT_PANEL, TOP_PANEL, 1300, 900
@@ -157,7 +178,9 @@ class TwoMonitorsWithPanels(OnDisplay):
 
     @keep_evidence
     def test_the_window_managers_own_work_areas_count_over_the_struts(self):
-        # As mutter publishes them: one rectangle for each monitor.
+        # As mutter publishes them: one rectangle for each monitor. Left
+        # behind by a window manager that no longer says it keeps them, they
+        # do not count.
         self.start_panels()
         self.x.tool("xprop", "-root", "-f", "_GTK_WORKAREAS_D0", "32c", "-set",
                     "_GTK_WORKAREAS_D0", "0, 50, 1300, 850, 1300, 0, 1250, 900")
@@ -166,7 +189,12 @@ class TwoMonitorsWithPanels(OnDisplay):
         fw, fh = self.settled_geometry(win)["frame_size"]
         time.sleep(placed())
         frame = self.x.frame_of(win)
-        for to, snapped in (((6, 57), (0, 50)),
+        self.x.tool("xdotool", "windowmove", str(frame), "6", "57")
+        time.sleep(at_rest())
+        self.assertEqual(self.x.geometry(win)["frame"], (6, 57), "left-behind work areas counted")
+        res = run([SYSTEM_PYTHON, "-c", ADD_SUPPORTED, "_GTK_WORKAREAS"], env=self.x.env())
+        self.assertEqual(res.returncode, 0, res.stderr.decode())
+        for to, snapped in (((7, 58), (0, 50)),
                             ((2550 - fw - 4, 893 - fh), (2550 - fw, 900 - fh))):
             self.x.tool("xdotool", "windowmove", str(frame), str(to[0]), str(to[1]))
             self.wait_for(f"the frame snapped from {to} to {snapped}",

@@ -22,7 +22,8 @@ public:
     // What the window manager does to that window's frame without telling
     // the window: its interactive moves report only where they end, and
     // nothing at all when they end where they began. `moved` runs when the
-    // frame's position changes; `grabbed` when the window manager takes the
+    // frame's position changes, and when a keyboard move of the window
+    // manager's ends, wherever; `grabbed` when the window manager takes the
     // keyboard from the window (true), as it does for such a move, and when
     // the window has it back (false).
     virtual void watchFrame(std::function<void()> moved, std::function<void(bool)> grabbed) = 0;

@@ -211,10 +211,28 @@ void X11WindowEvents::followFrame(std::uint32_t parent)
     // that asks; the frame changes only when the window manager moves,
     // resizes or restacks it. A frame already gone is taken here, not left
     // to Qt, which would print the error.
-    const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    // The pointer's crossings of the outermost frame tell a grab of it.
+    m_topFrame = m_frame;
+    for (int depth = 0; depth < 8; ++depth) {
+        xcb_query_tree_reply_t* tree =
+            xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, m_topFrame), nullptr);
+        const xcb_window_t up = tree ? tree->parent : xcb_window_t(XCB_WINDOW_NONE);
+        std::free(tree);
+        if (!up || up == m_root)
+            break;
+        m_topFrame = up;
+    }
+    const std::uint32_t crossings = XCB_EVENT_MASK_ENTER_WINDOW | XCB_EVENT_MASK_LEAVE_WINDOW;
+    const std::uint32_t mask =
+        XCB_EVENT_MASK_STRUCTURE_NOTIFY | (m_topFrame == m_frame ? crossings : 0);
     std::free(xcb_request_check(
         m_connection,
         xcb_change_window_attributes_checked(m_connection, m_frame, XCB_CW_EVENT_MASK, &mask)));
+    if (m_topFrame != m_frame) {
+        std::free(xcb_request_check(
+            m_connection, xcb_change_window_attributes_checked(m_connection, m_topFrame,
+                                                               XCB_CW_EVENT_MASK, &crossings)));
+    }
     xcb_generic_error_t* error = nullptr;
     xcb_get_geometry_reply_t* geometry =
         xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, m_frame), &error);
@@ -351,6 +369,14 @@ bool X11WindowEvents::nativeEventFilter(const QByteArray& eventType, void* messa
         if (m_grabbed) {
             const bool out = (event->response_type & 0x7f) == XCB_FOCUS_OUT;
             m_grabbed(out && e->mode == XCB_NOTIFY_MODE_GRAB);
+            // A keyboard move that ended where it began moved no frame.
+            if (out && e->mode == XCB_NOTIFY_MODE_GRAB)
+                m_keyboardMove.keyboardTaken();
+            if (!out &&
+                m_keyboardMove.keyboardBack(e->mode == XCB_NOTIFY_MODE_UNGRAB,
+                                            e->detail == XCB_NOTIFY_DETAIL_ANCESTOR) &&
+                m_frameMoved)
+                m_frameMoved();
         }
         // A window minimised or restored by the user loses or takes the
         // focus about then, also where it stays mapped throughout.
@@ -360,12 +386,21 @@ bool X11WindowEvents::nativeEventFilter(const QByteArray& eventType, void* messa
         }
         break;
     }
+    case XCB_ENTER_NOTIFY:
+    case XCB_LEAVE_NOTIFY: {
+        const auto* e = reinterpret_cast<const xcb_enter_notify_event_t*>(event);
+        if (e->mode == XCB_NOTIFY_MODE_GRAB &&
+            (e->event == m_window || (m_topFrame && e->event == m_topFrame)))
+            m_keyboardMove.pointerTaken();
+        break;
+    }
     case XCB_DESTROY_NOTIFY: {
         const auto* e = reinterpret_cast<const xcb_destroy_notify_event_t*>(event);
         if (e->window == m_window) {
             m_window = 0;
             m_frame = 0;
             m_state.reset();
+            m_topFrame = 0;
             if (m_settle)
                 m_settle->stop();
         }

@@ -3,6 +3,8 @@
 
 #include "platform/IWindowEvents.h"
 #include "platform/MinimisedState.h"
+#include "platform/KeyboardMoveEnd.h"
+#include "platform/X11WorkAreas.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QPointer>
@@ -40,6 +42,7 @@ public:
     // In X11FrameExtents.cpp.
     std::optional<QMargins> frameExtents(const QWidget* window) override;
     bool placesFrames() const override;
+    QRect workArea(const QRect& monitor) override { return X11WorkAreas::Of(monitor); }
     void watchFrame(std::function<void()> moved, std::function<void(bool)> grabbed) override;
     void watchMinimised(std::function<void(bool)> changed) override;
     bool bringBack(QWindow* window) override;
@@ -74,6 +77,10 @@ private:
     bool m_readAgain = false;
     std::uint32_t m_root = 0;
     std::uint32_t m_frame = 0;
+    // The outermost of the window manager's windows around ours (the frame
+    // itself, or one that holds it): where it grabs the pointer for a move.
+    std::uint32_t m_topFrame = 0;
+    KeyboardMoveEnd m_keyboardMove;
     std::int32_t m_frameX = 0;
     std::int32_t m_frameY = 0;
     std::function<void()> m_frameMoved;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QMargins>
+#include <QRect>
 
 #include <optional>
 
@@ -31,4 +32,8 @@ public:
     // where it is (X11). Elsewhere a window's place on the screen is not
     // known, whatever Qt reports (0,0 less its own decoration on Wayland).
     virtual bool placesFrames() const = 0;
+    // The work area of the monitor at `monitor` (in the screen's own
+    // pixels): the monitor less the panels on it. An empty rectangle where
+    // the window system cannot tell.
+    virtual QRect workArea(const QRect& monitor) = 0;
 };

@@ -513,7 +513,18 @@ QRect TForm::deviceWorkArea(const QRect& frame) const
     QScreen* where = screenAtDevicePoint(frame.center());
     if (!where)
         where = screen();
-    // On X11 this is the screen less the panels' struts (_NET_WORKAREA), in
-    // the screen's own pixels as the frame is.
-    return where && where->handle() ? where->handle()->availableGeometry() : QRect();
+    if (!where || !where->handle())
+        return QRect();
+    // On one monitor this is the screen less the panels' struts
+    // (_NET_WORKAREA), in the screen's own pixels as the frame is. On
+    // several, Qt gives each whole monitor, since that one rectangle of the
+    // window manager's spans them all; the window system then tells each
+    // monitor's own.
+    const QPlatformScreen* monitor = where->handle();
+    if (monitor->virtualSiblings().size() > 1) {
+        const QRect area = m_windowSystem.workArea(monitor->geometry());
+        if (!area.isEmpty())
+            return area;
+    }
+    return monitor->availableGeometry();
 }

@@ -308,10 +308,12 @@ class XSession:
     """A private Xvfb with a window manager (openbox unless told), for one
     test."""
 
-    def __init__(self, workdir, wm="openbox", screen=(SCREEN_W, SCREEN_H)):
+    def __init__(self, workdir, wm="openbox", screen=(SCREEN_W, SCREEN_H), monitors=()):
         self.workdir = workdir
         self.wm = wm
         self.screen = screen
+        # (x, y, w, h) of each monitor the screen is split into, if any.
+        self.monitors = monitors
         self.xvfb = None
         self.openbox = None  # the window manager's process, whichever it is
         self.display = None
@@ -343,6 +345,8 @@ class XSession:
             os.close(read_end)
             if write_end is not None:
                 os.close(write_end)
+        if self.monitors:
+            self.set_monitors()
 
         command = WINDOW_MANAGERS[self.wm]
         if shutil.which(command[0]) is None:
@@ -359,6 +363,20 @@ class XSession:
             if time.monotonic() > deadline:
                 raise RuntimeError(f"{self.wm} did not take the screen within 20 s")
             time.sleep(0.05)
+
+    def set_monitors(self):
+        """Splits the screen into RandR monitors, before the window manager
+        starts; the first takes over the screen's output, so the whole
+        screen is no monitor of its own."""
+        if shutil.which("xrandr") is None:
+            raise unittest.SkipTest("xrandr is not installed: run tools/install-deps.sh")
+        listed = self.tool("xrandr", "--listmonitors").stdout.decode().splitlines()
+        output = listed[1].split()[-1] if len(listed) > 1 else "none"
+        for i, (x, y, w, h) in enumerate(self.monitors):
+            res = self.tool("xrandr", "--setmonitor", f"vornic-{i}", f"{w}/{w // 4}x{h}/{h // 4}+{x}+{y}",
+                            output if i == 0 else "none")
+            if res.returncode != 0:
+                raise RuntimeError(f"xrandr --setmonitor failed: {res.stderr.decode()}")
 
     def wm_env(self):
         """The window manager's environment: the display, and a home and
@@ -527,6 +545,8 @@ class OnDisplay(ProgramCase):
     # The window manager (a key of WINDOW_MANAGERS) and the screen's size.
     WINDOW_MANAGER = "openbox"
     SCREEN = (SCREEN_W, SCREEN_H)
+    # The monitors the screen is split into, as (x, y, w, h); none by default.
+    MONITORS = ()
     # The program's accessibility on from its start, as a reader running
     # before it would turn it on.
     ALWAYS_ON = True
@@ -547,7 +567,7 @@ class OnDisplay(ProgramCase):
     def make_session(self):
         """The display the case runs on (compositors.OnWayland gives a
         Wayland session's XWayland)."""
-        return XSession(self.workdir, self.WINDOW_MANAGER, self.SCREEN)
+        return XSession(self.workdir, self.WINDOW_MANAGER, self.SCREEN, self.MONITORS)
 
     def start_bus(self):
         """The session bus of an ACCESSIBLE case: its address."""

@@ -25,6 +25,11 @@ public:
         return extents;
     }
     bool placesFrames() const override { return framesPlaced; }
+    QRect workArea(const QRect& monitor) override
+    {
+        workAreasAsked << monitor;
+        return workAreaOf ? workAreaOf(monitor) : QRect();
+    }
     void watchFrame(std::function<void()> movedHandler,
                     std::function<void(bool)> grabbedHandler) override
     {
@@ -58,4 +63,8 @@ public:
     std::function<void()> moved;
     std::function<void(bool)> grabbed;
     std::function<void(bool)> minimisedChanged;
+    // The monitors' work areas the window system tells, and the monitors
+    // asked about.
+    std::function<QRect(const QRect&)> workAreaOf;
+    QList<QRect> workAreasAsked;
 };

@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "platform/X11Activation.h"
 
+#include "platform/X11Requests.h"
+
 #include <xcb/xcb.h>
 
 #include <cstdlib>
 #include <cstring>
-#include <initializer_list>
 
 namespace {
 
@@ -15,17 +16,6 @@ constexpr std::uint32_t SourcePager = 2;
 constexpr std::uint32_t StateRemove = 0;
 constexpr std::uint32_t StackAbove = 0;
 constexpr std::uint32_t AllDesktops = 0xFFFFFFFF;
-
-xcb_atom_t intern(xcb_connection_t* c, const char* name)
-{
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-        c, xcb_intern_atom(c, 0, std::uint16_t(std::strlen(name)), name), nullptr);
-    if (!reply)
-        return XCB_ATOM_NONE;
-    const xcb_atom_t atom = reply->atom;
-    std::free(reply);
-    return atom;
-}
 
 // A CARDINAL or WINDOW of a window's property, if it has one.
 bool cardinal(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property, xcb_atom_t type,
@@ -40,49 +30,31 @@ bool cardinal(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property, xcb
     return found;
 }
 
-void askWindowManager(xcb_connection_t* c, xcb_window_t root, xcb_window_t window, xcb_atom_t type,
-                      std::initializer_list<std::uint32_t> data)
-{
-    xcb_client_message_event_t message{};
-    message.response_type = XCB_CLIENT_MESSAGE;
-    message.format = 32;
-    message.window = window;
-    message.type = type;
-    int i = 0;
-    for (std::uint32_t value : data)
-        message.data.data32[i++] = value;
-    char event[32] = {};
-    static_assert(sizeof(message) <= sizeof(event));
-    std::memcpy(event, &message, sizeof(message));
-    xcb_send_event(c, 0, root,
-                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   event);
-}
-
 } // namespace
 
 void X11BringBack(xcb_connection_t* c, std::uint32_t root, std::uint32_t window, std::uint32_t time)
 {
-    const xcb_atom_t netWmState = intern(c, "_NET_WM_STATE");
-    const xcb_atom_t hidden = intern(c, "_NET_WM_STATE_HIDDEN");
-    const xcb_atom_t netWmDesktop = intern(c, "_NET_WM_DESKTOP");
-    const xcb_atom_t currentDesktop = intern(c, "_NET_CURRENT_DESKTOP");
-    const xcb_atom_t activeWindow = intern(c, "_NET_ACTIVE_WINDOW");
-    const xcb_atom_t restack = intern(c, "_NET_RESTACK_WINDOW");
-    const xcb_atom_t userTime = intern(c, "_NET_WM_USER_TIME");
-    const xcb_atom_t userTimeWindow = intern(c, "_NET_WM_USER_TIME_WINDOW");
+    const xcb_atom_t netWmState = X11Requests::Atom(c, "_NET_WM_STATE");
+    const xcb_atom_t hidden = X11Requests::Atom(c, "_NET_WM_STATE_HIDDEN");
+    const xcb_atom_t netWmDesktop = X11Requests::Atom(c, "_NET_WM_DESKTOP");
+    const xcb_atom_t currentDesktop = X11Requests::Atom(c, "_NET_CURRENT_DESKTOP");
+    const xcb_atom_t activeWindow = X11Requests::Atom(c, "_NET_ACTIVE_WINDOW");
+    const xcb_atom_t restack = X11Requests::Atom(c, "_NET_RESTACK_WINDOW");
+    const xcb_atom_t userTime = X11Requests::Atom(c, "_NET_WM_USER_TIME");
+    const xcb_atom_t userTimeWindow = X11Requests::Atom(c, "_NET_WM_USER_TIME_WINDOW");
 
     // A window manager that unmaps a minimised window gives it back at its
     // map request; one that keeps it mapped takes the requests below.
     xcb_map_window(c, window);
-    askWindowManager(c, root, window, netWmState, {StateRemove, hidden, 0, SourcePager});
+    X11Requests::AskWindowManager(c, root, window, netWmState,
+                                  {StateRemove, hidden, 0, SourcePager});
     // Onto the desktop the user is on, rather than taking the user away to it.
     std::uint32_t here = 0;
     std::uint32_t there = 0;
     if (cardinal(c, root, currentDesktop, XCB_ATOM_CARDINAL, here) &&
         cardinal(c, window, netWmDesktop, XCB_ATOM_CARDINAL, there) && there != here &&
         there != AllDesktops)
-        askWindowManager(c, root, window, netWmDesktop, {here, SourcePager});
+        X11Requests::AskWindowManager(c, root, window, netWmDesktop, {here, SourcePager});
     if (time) {
         // The user's last input to the window, as the window manager reads
         // it, is now: its focus-stealing rule lets the window through.
@@ -91,7 +63,9 @@ void X11BringBack(xcb_connection_t* c, std::uint32_t root, std::uint32_t window,
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, timeWindow, userTime, XCB_ATOM_CARDINAL, 32,
                             1, &time);
     }
-    askWindowManager(c, root, window, activeWindow, {SourcePager, time, XCB_WINDOW_NONE});
-    askWindowManager(c, root, window, restack, {SourcePager, XCB_WINDOW_NONE, StackAbove});
+    X11Requests::AskWindowManager(c, root, window, activeWindow,
+                                  {SourcePager, time, XCB_WINDOW_NONE});
+    X11Requests::AskWindowManager(c, root, window, restack,
+                                  {SourcePager, XCB_WINDOW_NONE, StackAbove});
     xcb_flush(c);
 }

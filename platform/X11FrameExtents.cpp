@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "platform/X11WindowEvents.h"
 
+#include "platform/X11Requests.h"
+
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QThread>
@@ -19,18 +21,6 @@ namespace {
 // never answers costs the first showing no more than this.
 constexpr int AnswerWaitMs = 250;
 constexpr unsigned long PollSleepUs = 2000;
-
-xcb_atom_t internAtom(xcb_connection_t* connection, const char* name)
-{
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 0, std::uint16_t(std::strlen(name)), name),
-        nullptr);
-    if (!reply)
-        return XCB_ATOM_NONE;
-    const xcb_atom_t atom = reply->atom;
-    std::free(reply);
-    return atom;
-}
 
 std::optional<QMargins> readExtents(xcb_connection_t* connection, xcb_window_t window,
                                     xcb_atom_t extents)
@@ -55,7 +45,7 @@ std::optional<QMargins> readExtents(xcb_connection_t* connection, xcb_window_t w
 
 bool supportedByWindowManager(xcb_connection_t* connection, xcb_window_t root, xcb_atom_t what)
 {
-    const xcb_atom_t supported = internAtom(connection, "_NET_SUPPORTED");
+    const xcb_atom_t supported = X11Requests::Atom(connection, "_NET_SUPPORTED");
     xcb_get_property_reply_t* reply = xcb_get_property_reply(
         connection, xcb_get_property(connection, 0, root, supported, XCB_ATOM_ATOM, 0, 4096),
         nullptr);
@@ -84,7 +74,7 @@ std::optional<QMargins> X11WindowEvents::frameExtents(const QWidget* window)
         return std::nullopt;
     xcb_connection_t* connection = x11->connection();
     const auto id = xcb_window_t(handle->winId());
-    const xcb_atom_t extents = internAtom(connection, "_NET_FRAME_EXTENTS");
+    const xcb_atom_t extents = X11Requests::Atom(connection, "_NET_FRAME_EXTENTS");
     if (std::optional<QMargins> known = readExtents(connection, id, extents))
         return known;
 
@@ -103,24 +93,14 @@ std::optional<QMargins> X11WindowEvents::frameExtents(const QWidget* window)
         return std::nullopt;
     const xcb_window_t root = tree->root;
     std::free(tree);
-    const xcb_atom_t request = internAtom(connection, "_NET_REQUEST_FRAME_EXTENTS");
+    const xcb_atom_t request = X11Requests::Atom(connection, "_NET_REQUEST_FRAME_EXTENTS");
     if (!supportedByWindowManager(connection, root, request))
         return std::nullopt;
 
     // The window manager sets _NET_FRAME_EXTENTS on the unmapped window as it
     // would frame it. Qt's own thread reads the connection's events, so the
     // property is polled rather than its change notice awaited.
-    xcb_client_message_event_t message{};
-    message.response_type = XCB_CLIENT_MESSAGE;
-    message.format = 32;
-    message.window = id;
-    message.type = request;
-    char event[32] = {};
-    static_assert(sizeof(message) <= sizeof(event));
-    std::memcpy(event, &message, sizeof(message));
-    xcb_send_event(connection, 0, root,
-                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
-                   event);
+    X11Requests::AskWindowManager(connection, root, id, request, {});
     xcb_flush(connection);
     QElapsedTimer waited;
     waited.start();

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "platform/X11WindowEvents.h"
 
+#include "platform/X11Requests.h"
+
 #include "platform/X11Activation.h"
 #include "platform/X11WindowState.h"
 
@@ -248,14 +250,7 @@ void X11WindowEvents::followFrame(std::uint32_t parent)
 
 std::uint32_t X11WindowEvents::atom(const char* name)
 {
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-        m_connection, xcb_intern_atom(m_connection, 0, std::uint16_t(std::strlen(name)), name),
-        nullptr);
-    if (!reply)
-        return XCB_ATOM_NONE;
-    const xcb_atom_t found = reply->atom;
-    std::free(reply);
-    return found;
+    return X11Requests::Atom(m_connection, name);
 }
 
 bool X11WindowEvents::listen(bool on)

@@ -2,8 +2,8 @@
 #pragma once
 
 #include "platform/IWindowEvents.h"
-#include "platform/MinimisedState.h"
 #include "platform/KeyboardMoveEnd.h"
+#include "platform/MinimisedState.h"
 #include "platform/X11WorkAreas.h"
 
 #include <QAbstractNativeEventFilter>

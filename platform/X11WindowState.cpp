@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "platform/X11WindowState.h"
 
+#include "platform/X11Requests.h"
+
 #include <xcb/xcb.h>
 
 #include <cstdlib>
@@ -43,14 +45,7 @@ X11WindowState::~X11WindowState()
 
 std::uint32_t X11WindowState::atom(const char* name)
 {
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-        m_connection, xcb_intern_atom(m_connection, 0, std::uint16_t(std::strlen(name)), name),
-        nullptr);
-    if (!reply)
-        return XCB_ATOM_NONE;
-    const xcb_atom_t found = reply->atom;
-    std::free(reply);
-    return found;
+    return X11Requests::Atom(m_connection, name);
 }
 
 bool X11WindowState::touchesState(const void* event) const

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "platform/X11WorkAreas.h"
 
+#include "platform/X11Requests.h"
+
 #include <QGuiApplication>
 
 #include <xcb/xcb.h>
@@ -98,15 +100,7 @@ class Server
 public:
     explicit Server(xcb_connection_t* connection) : m_connection(connection) {}
 
-    xcb_atom_t atom(const char* name)
-    {
-        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-            m_connection, xcb_intern_atom(m_connection, 1, std::uint16_t(std::strlen(name)), name),
-            nullptr);
-        const xcb_atom_t found = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-        std::free(reply);
-        return found;
-    }
+    xcb_atom_t atom(const char* name) { return X11Requests::Atom(m_connection, name, true); }
 
     xcb_get_property_cookie_t ask(xcb_window_t window, xcb_atom_t property, xcb_atom_t type)
     {

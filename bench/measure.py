@@ -409,7 +409,9 @@ def measure_wakeups(session, name, prog, settle, seconds, minimised=False):
         minimise(session, run.window)
     if prog.get("click"):
         click(session, run.window, *prog["click"])
-    settle = max(settle, prog.get("settle", 0))
+    # A case that must catch its first seconds (the alarm) gives its own window.
+    settle = prog.get("from", max(settle, prog.get("settle", 0)))
+    seconds = prog.get("seconds", seconds)
     end = time.monotonic() + settle if minimised or prog.get("click") else run.t_paint + settle
     while time.monotonic() < end:
         session.x.next_event(end)
@@ -730,6 +732,13 @@ def report(data):
             "`baseline --tick` is the plain window doing once a second what the timer must: new title, "
             "label text and icon name." % (CARET_REST_S + 1))
         add("")
+        if any(" alarm" in name for name in w):
+            add("The alarm cases start at 0 minutes, so the alarm rings from the first tick; they are "
+                "measured from %.1f s after the first frame for %.0f s (its six steps, the beep or a "
+                "WAV file of 3 s), and after the alarm from %.1f s. Goal: the alarm ≤ 2/s (the tick "
+                "and the sound's own worker); after it as counting shown."
+                % (ALARM_FROM_S, ALARM_SECONDS, ALARM_FROM_S + ALARM_SECONDS + 2))
+            add("")
     if "heap" in data:
         h = data["heap"]
         add("Heap in use while counting (heaptrack, all at once, %.0f s; the slope of a straight line "
@@ -813,6 +822,40 @@ def ktimer(workdir, name, state):
     return {"argv": ["ktimer"], "cwd": workdir, "env": {"XDG_CONFIG_HOME": config}}
 
 
+ALARM = SETTINGS.replace("START TIME=9999", "START TIME=0")
+ALARM_FROM_S = 0.5  # after the first frame: the first step comes at about 1 s
+ALARM_SECONDS = 6.0
+
+
+def write_wav(path, seconds):
+    """A quiet 16-bit mono WAV file of the given length."""
+    import wave
+    with wave.open(path, "wb") as w:
+        w.setnchannels(1)
+        w.setsampwidth(2)
+        w.setframerate(22050)
+        w.writeframes(b"\0\0" * int(22050 * seconds))
+
+
+def alarm_cases(workdir, name, exe):
+    """The alarm's six seconds, with the beep and with a WAV file of 3 s,
+    and the seconds after it, when no sound device may be held."""
+    folder = "alarm-" + re.sub(r"\W+", "-", name)
+    beep = vornic_copy(workdir, folder + "-beep", exe, ALARM)
+    beep.update({"from": ALARM_FROM_S, "seconds": ALARM_SECONDS})
+    wav_folder = os.path.join(workdir, folder + "-wav")
+    os.makedirs(wav_folder, exist_ok=True)
+    wav_file = os.path.join(wav_folder, "alarm.wav")
+    write_wav(wav_file, 3.0)
+    wav = vornic_copy(workdir, folder + "-wav", exe, ALARM.replace(
+        "USE WAV FILE=NO", "USE WAV FILE=YES\nWAV FILE=" + wav_file))
+    wav.update({"from": ALARM_FROM_S, "seconds": ALARM_SECONDS})
+    after = vornic_copy(workdir, folder + "-after", exe, ALARM)
+    after["from"] = ALARM_FROM_S + ALARM_SECONDS + 2
+    return [(name + " alarm, beep", beep, False), (name + " alarm, WAV file", wav, False),
+            (name + " after the alarm", after, False)]
+
+
 def measure_all_wakeups(session, workdir, progs, floor, args):
     """Counting with the window shown and minimised, and stopped; every case
     once per round, the order reversed each round."""
@@ -842,6 +885,10 @@ def measure_all_wakeups(session, workdir, progs, floor, args):
     cases.append(("vornic Clock Mode", vornic_copy(workdir, "clock", args.vornic, clock), False))
     if have_ktimer:
         cases.append(("ktimer stopped", ktimer(workdir, "ktimer-stopped", 0), False))
+    # The alarm: a start at 0 minutes rings from the first tick, about 1 s
+    # after the first frame, one step a second for six seconds.
+    for name, exe in [("vornic", args.vornic)] + [tuple(e.split("=", 1)) for e in args.also]:
+        cases += alarm_cases(workdir, name, exe)
     # The plain window once: it sleeps.
     wake = {"baseline": [measure_wakeups(session, "baseline", progs["baseline"],
                                          args.wake_settle, args.wake_seconds)]}

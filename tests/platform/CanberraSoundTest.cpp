@@ -34,19 +34,21 @@ struct FakeLibraryLog
     std::mutex mutex;
     std::condition_variable changed;
     std::vector<std::string> played; // file names, or "event:<id>"
+    int created = 0;
     int destroyed = 0;
     int openResult = CA_SUCCESS;
     int playResult = CA_SUCCESS;
     bool holdPlay = false;
     bool inPlay = false;
+    bool stillPlaying = false; // what the library says of the sounds it was given
 
     void reset()
     {
         std::lock_guard lock(mutex);
         played.clear();
-        destroyed = 0;
+        created = destroyed = 0;
         openResult = playResult = CA_SUCCESS;
-        holdPlay = inPlay = false;
+        holdPlay = inPlay = stillPlaying = false;
     }
     template <class Predicate> bool waitFor(Predicate done)
     {
@@ -76,6 +78,8 @@ ca_context* fakeContext()
 
 int fakeCreate(ca_context** c)
 {
+    std::lock_guard lock(fakeLog().mutex);
+    ++fakeLog().created;
     *c = fakeContext();
     return CA_SUCCESS;
 }
@@ -123,10 +127,23 @@ int fakeDestroy(ca_context*)
     return CA_SUCCESS;
 }
 
+int fakePlaying(ca_context*, std::uint32_t, int* playing)
+{
+    std::lock_guard lock(fakeLog().mutex);
+    *playing = fakeLog().stillPlaying;
+    return CA_SUCCESS;
+}
+
+const char* fakeStrerror(int code)
+{
+    return code == CA_ERROR_NODRIVER ? "no driver" : "failed";
+}
+
 const CanberraSound::Library* fakeLibrary()
 {
-    static const CanberraSound::Library library{&fakeCreate, &fakeChangeProps, &fakeOpen, &fakePlay,
-                                                &fakeDestroy};
+    static const CanberraSound::Library library{&fakeCreate,  &fakeChangeProps, &fakeOpen,
+                                                &fakePlay,    &fakeDestroy,     &fakePlaying,
+                                                &fakeStrerror};
     return &library;
 }
 

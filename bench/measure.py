@@ -402,6 +402,12 @@ def click(session, window, x, y):
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=10, check=True)
 
 
+def press(session, key):
+    """A key pressed and released on the focused window, as a user types it."""
+    subprocess.run(["xdotool", "key", key], env=session.env, stdin=subprocess.DEVNULL,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=10, check=True)
+
+
 def measure_wakeups(session, name, prog, settle, seconds, minimised=False):
     run = Run(session, prog["argv"], prog["cwd"], env=prog.get("env"))
     pid = window_pid(session, run.window, run.proc.pid)
@@ -409,10 +415,18 @@ def measure_wakeups(session, name, prog, settle, seconds, minimised=False):
         minimise(session, run.window)
     if prog.get("click"):
         click(session, run.window, *prog["click"])
-    # A case that must catch its first seconds (the alarm) gives its own window.
+    if prog.get("key"):
+        # Keys go to the focused window, once the start is over.
+        key_at, key = prog["key"]
+        end = run.t_paint + key_at
+        while time.monotonic() < end:
+            session.x.next_event(end)
+        press(session, key)
+    # A case that times its window from the key press (the alarm) gives it.
     settle = prog.get("from", max(settle, prog.get("settle", 0)))
     seconds = prog.get("seconds", seconds)
-    end = time.monotonic() + settle if minimised or prog.get("click") else run.t_paint + settle
+    end = (time.monotonic() + settle if minimised or prog.get("click") or prog.get("key")
+           else run.t_paint + settle)
     while time.monotonic() < end:
         session.x.next_event(end)
     first = thread_switches(pid)
@@ -733,11 +747,12 @@ def report(data):
             "label text and icon name." % (CARET_REST_S + 1))
         add("")
         if any(" alarm" in name for name in w):
-            add("The alarm cases start at 0 minutes, so the alarm rings from the first tick; they are "
-                "measured from %.1f s after the first frame for %.0f s (its six steps, the beep or a "
-                "WAV file of 3 s), and after the alarm from %.1f s. Goal: the alarm ≤ 2/s (the tick "
-                "and the sound's own worker); after it as counting shown."
-                % (ALARM_FROM_S, ALARM_SECONDS, ALARM_FROM_S + ALARM_SECONDS + 2))
+            add("The alarm cases: a stopped timer at 0 minutes, started with Enter in the minutes "
+                "field %.0f s after the first frame, rings from the next tick; measured from the key "
+                "for %.0f s (the six steps, with the beep or a WAV file of 3 s, and at most one tick "
+                "after them), and after the alarm from %.0f s after the key for the usual window. "
+                "Goal: the alarm ≤ 2/s (the tick and the sound's own worker); after it as counting."
+                % (ALARM_KEY[0], ALARM_SECONDS, ALARM_SECONDS + 1))
             add("")
     if "heap" in data:
         h = data["heap"]
@@ -822,9 +837,14 @@ def ktimer(workdir, name, state):
     return {"argv": ["ktimer"], "cwd": workdir, "env": {"XDG_CONFIG_HOME": config}}
 
 
-ALARM = SETTINGS.replace("START TIME=9999", "START TIME=0")
-ALARM_FROM_S = 0.5  # after the first frame: the first step comes at about 1 s
-ALARM_SECONDS = 6.0
+# The alarm: a stopped timer at 0 minutes starts on the Set page with the
+# minutes field focused; Enter there starts it, and the next tick (within a
+# second) is the alarm's first step. The start is over by then.
+ALARM = SETTINGS.replace("START TIME=9999", "START TIME=0").replace("START RUNNING=YES",
+                                                                    "START RUNNING=NO")
+ALARM_KEY = (4.0, "Return")
+# From the key: the six steps and at most one tick after them.
+ALARM_SECONDS = 7.0
 
 
 def write_wav(path, seconds):
@@ -842,16 +862,16 @@ def alarm_cases(workdir, name, exe):
     and the seconds after it, when no sound device may be held."""
     folder = "alarm-" + re.sub(r"\W+", "-", name)
     beep = vornic_copy(workdir, folder + "-beep", exe, ALARM)
-    beep.update({"from": ALARM_FROM_S, "seconds": ALARM_SECONDS})
     wav_folder = os.path.join(workdir, folder + "-wav")
     os.makedirs(wav_folder, exist_ok=True)
     wav_file = os.path.join(wav_folder, "alarm.wav")
     write_wav(wav_file, 3.0)
     wav = vornic_copy(workdir, folder + "-wav", exe, ALARM.replace(
         "USE WAV FILE=NO", "USE WAV FILE=YES\nWAV FILE=" + wav_file))
-    wav.update({"from": ALARM_FROM_S, "seconds": ALARM_SECONDS})
+    for prog in (beep, wav):
+        prog.update({"key": ALARM_KEY, "from": 0.0, "seconds": ALARM_SECONDS})
     after = vornic_copy(workdir, folder + "-after", exe, ALARM)
-    after["from"] = ALARM_FROM_S + ALARM_SECONDS + 2
+    after.update({"key": ALARM_KEY, "from": ALARM_SECONDS + 1})
     return [(name + " alarm, beep", beep, False), (name + " alarm, WAV file", wav, False),
             (name + " after the alarm", after, False)]
 

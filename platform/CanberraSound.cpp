@@ -6,6 +6,8 @@
 
 #include <canberra.h>
 #include <dlfcn.h>
+#include <link.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,13 +18,14 @@
 #include <cstdlib>
 #include <deque>
 #include <mutex>
+#include <string>
 #include <type_traits>
+#include <vector>
 
 // The table holds the library's own signatures (unevaluated: no link to it).
 static_assert(sizeof(CanberraSound::Library{&ca_context_create, &ca_context_change_props,
-                                            &ca_context_open, &ca_context_play,
-                                            &ca_context_destroy, &ca_context_playing,
-                                            &ca_strerror}) > 0);
+                                            &ca_context_open, &ca_context_play, &ca_context_destroy,
+                                            &ca_context_playing, &ca_strerror}) > 0);
 // A worker left behind at exit may still read the table after static destruction.
 static_assert(std::is_trivially_destructible_v<CanberraSound::Library>);
 
@@ -36,6 +39,7 @@ struct CanberraSound::State
     bool abandoned = false; // the service went without waiting for the worker
     bool done = false;
     bool held = false;       // the caller wants the device kept open
+    unsigned letGo = 0;      // times the hold ended: a hold taken again at once still ends one
     bool deviceOpen = false; // the worker has tried to open it and not closed it
     bool beepFails = false;  // since then, a beep failed: the rest go to the fallback
     bool reported = false;
@@ -64,6 +68,38 @@ bool loadLibrary(CanberraSound::Library& api)
     api.strerror = reinterpret_cast<decltype(api.strerror)>(::dlsym(library, "ca_strerror"));
     return api.create && api.changeProps && api.open && api.play && api.destroy && api.playing &&
            api.strerror;
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define VORNIC_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VORNIC_LEAK_CHECKED 1
+#endif
+#endif
+
+// Under the leak checker the libraries that a backend brought (ALSA and its
+// plugins, a sound server's client library) stay loaded to the end. Closing
+// the context unloads them, and what they keep for the life of the process
+// would then be reported as leaks of an unknown module, which no suppression
+// can name. Pinned, their frames keep their names for the report.
+void keepLoadedLibrariesUnderLeakCheck()
+{
+#ifdef VORNIC_LEAK_CHECKED
+    std::vector<std::string> names;
+    ::dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* found) {
+            if (info->dlpi_name && info->dlpi_name[0] == '/')
+                static_cast<std::vector<std::string>*>(found)->emplace_back(info->dlpi_name);
+            return 0;
+        },
+        &names);
+    // Outside the walk, which holds the loader's list.
+    for (const std::string& name : names) {
+        if (void* library = ::dlopen(name.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE))
+            ::dlclose(library);
+    }
+#endif
 }
 
 // Where ALSA is the library's backend, each sound opens the device anew and a
@@ -96,6 +132,7 @@ ca_context* openContext(const CanberraSound::Library& api, int& result)
                     nullptr);
     result = api.open(context);
     if (result != CA_SUCCESS) {
+        keepLoadedLibrariesUnderLeakCheck();
         api.destroy(context);
         return nullptr;
     }
@@ -195,7 +232,10 @@ void CanberraSound::HoldDevice(bool hold)
     if (m_state->held == hold)
         return;
     m_state->held = hold;
-    if (!hold && m_state->deviceOpen)
+    if (hold)
+        return;
+    ++m_state->letGo;
+    if (m_state->deviceOpen)
         m_state->wake.notify_one();
 }
 
@@ -228,11 +268,15 @@ void CanberraSound::post(Request request)
 
 void CanberraSound::run(const std::shared_ptr<State>& state)
 {
+    // Told apart from the GUI thread in top and the bench's per-thread counts.
+    ::pthread_setname_np(::pthread_self(), "vornic sound");
     const Library* api = nullptr;
     bool loaded = false;
     ca_context* context = nullptr;
     bool played[2] = {false, false}; // by id, since the device opened
+    unsigned letGoAtOpen = 0;
     std::unique_lock lock(state->mutex);
+    const auto released = [&] { return !state->held || state->letGo != letGoAtOpen; };
     const auto stillPlaying = [&] {
         for (const std::uint32_t id : {kBeepId, kFileId}) {
             int playing = 0;
@@ -244,10 +288,11 @@ void CanberraSound::run(const std::shared_ptr<State>& state)
     for (;;) {
         // Let go and idle: the device closes once nothing plays, looked at
         // now and then; held or closed, the worker sleeps until asked.
-        if (state->deviceOpen && !state->held && state->queue.empty() && !state->stopping) {
+        if (state->deviceOpen && released() && state->queue.empty() && !state->stopping) {
             lock.unlock();
             const bool busy = context && stillPlaying();
             if (!busy && context) {
+                keepLoadedLibrariesUnderLeakCheck();
                 api->destroy(context);
                 context = nullptr;
             }
@@ -258,14 +303,12 @@ void CanberraSound::run(const std::shared_ptr<State>& state)
                 played[kBeepId] = played[kFileId] = false;
                 continue;
             }
-            state->wake.wait_for(lock, kPlayingPoll, [&] {
-                return state->stopping || state->held || !state->queue.empty();
-            });
+            state->wake.wait_for(lock, kPlayingPoll,
+                                 [&] { return state->stopping || !state->queue.empty(); });
             continue;
         }
         state->wake.wait(lock, [&] {
-            return state->stopping || !state->queue.empty() ||
-                   (state->deviceOpen && !state->held);
+            return state->stopping || !state->queue.empty() || (state->deviceOpen && released());
         });
         if (state->stopping)
             break;
@@ -274,6 +317,8 @@ void CanberraSound::run(const std::shared_ptr<State>& state)
         const Request request = std::move(state->queue.front());
         state->queue.pop_front();
         const bool opening = !state->deviceOpen;
+        if (opening)
+            letGoAtOpen = state->letGo;
         state->deviceOpen = true;
         lock.unlock();
         if (!loaded) {
@@ -313,6 +358,7 @@ void CanberraSound::run(const std::shared_ptr<State>& state)
     // ending around it.
     if (context && !state->abandoned) {
         lock.unlock();
+        keepLoadedLibrariesUnderLeakCheck();
         api->destroy(context);
         lock.lock();
     }

@@ -316,6 +316,13 @@ void CanberraSound::run(const std::shared_ptr<State>& state)
             continue;
         const Request request = std::move(state->queue.front());
         state->queue.pop_front();
+        // Asked for before the first beep had failed.
+        if (request.beep && state->beepFails) {
+            if (state->beepTarget)
+                QMetaObject::invokeMethod(state->beepTarget, state->fallbackBeep,
+                                          Qt::QueuedConnection);
+            continue;
+        }
         const bool opening = !state->deviceOpen;
         if (opening)
             letGoAtOpen = state->letGo;

@@ -82,7 +82,8 @@ bool loadLibrary(CanberraSound::Library& api)
 // plugins, a sound server's client library) stay loaded to the end. Closing
 // the context unloads them, and what they keep for the life of the process
 // would then be reported as leaks of an unknown module, which no suppression
-// can name. Pinned, their frames keep their names for the report.
+// can name. Pinned, it stays reachable from their own data, and a true leak
+// in them is still reported under their names.
 void keepLoadedLibrariesUnderLeakCheck()
 {
 #ifdef VORNIC_LEAK_CHECKED

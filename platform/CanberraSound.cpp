@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdarg>
 #include <cstdint>
@@ -276,6 +277,7 @@ void CanberraSound::run(const std::shared_ptr<State>& state)
     ca_context* context = nullptr;
     bool played[2] = {false, false}; // by id, since the device opened
     unsigned letGoAtOpen = 0;
+    std::chrono::milliseconds poll = kPlayingPoll;
     std::unique_lock lock(state->mutex);
     const auto released = [&] { return !state->held || state->letGo != letGoAtOpen; };
     const auto stillPlaying = [&] {
@@ -304,8 +306,9 @@ void CanberraSound::run(const std::shared_ptr<State>& state)
                 played[kBeepId] = played[kFileId] = false;
                 continue;
             }
-            state->wake.wait_for(lock, kPlayingPoll,
+            state->wake.wait_for(lock, poll,
                                  [&] { return state->stopping || !state->queue.empty(); });
+            poll = std::min(2 * poll, kPlayingPollLongest);
             continue;
         }
         state->wake.wait(lock, [&] {
@@ -325,8 +328,10 @@ void CanberraSound::run(const std::shared_ptr<State>& state)
             continue;
         }
         const bool opening = !state->deviceOpen;
-        if (opening)
+        if (opening) {
             letGoAtOpen = state->letGo;
+            poll = kPlayingPoll;
+        }
         state->deviceOpen = true;
         lock.unlock();
         if (!loaded) {

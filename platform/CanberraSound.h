@@ -54,8 +54,11 @@ public:
 
     // How long the destructor waits for the worker before it lets it go.
     static constexpr std::chrono::milliseconds kStopWait{200};
-    // A device let go while a sound plays is looked at this often until it ends.
+    // A device let go while a sound plays is looked at after this, then at
+    // twice the wait each time up to the longest: a stream that a server
+    // never drains costs a wake-up a minute, not one a second.
     static constexpr std::chrono::milliseconds kPlayingPoll{1000};
+    static constexpr std::chrono::milliseconds kPlayingPollLongest{32000};
 
     explicit CanberraSound(LibraryLoader load = &CanberraSound::systemLibrary,
                            std::function<void()> fallbackBeep = {}, Reporter report = {});

@@ -49,6 +49,16 @@ void TForm1::Timer1Timer(QObject* Sender)
 
     const TickOutcome tick =
         Timer.Tick(mode, ui->AlarmOn->isChecked(), ui->UseWavFile->isChecked());
+    // The alarm's steps share one open sound device: held before a step's
+    // sound while more steps follow, let go after the last step's sound or
+    // at the first tick without a step (stopped, re-armed, Clock Mode).
+    const bool moreSteps = tick.alarmStep && Timer.AlarmTicks() < TimerModel::AlarmSteps;
+    if (moreSteps)
+        m_services.sound.HoldDevice(true);
+    const auto letGo = qScopeGuard([this, moreSteps] {
+        if (!moreSteps)
+            m_services.sound.HoldDevice(false);
+    });
     switch (tick.display) {
     case TickOutcome::Display::Unchanged:
         return;

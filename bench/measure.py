@@ -402,6 +402,12 @@ def click(session, window, x, y):
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=10, check=True)
 
 
+def press(session, key):
+    """A key pressed and released on the focused window, as a user types it."""
+    subprocess.run(["xdotool", "key", key], env=session.env, stdin=subprocess.DEVNULL,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=10, check=True)
+
+
 def measure_wakeups(session, name, prog, settle, seconds, minimised=False):
     run = Run(session, prog["argv"], prog["cwd"], env=prog.get("env"))
     pid = window_pid(session, run.window, run.proc.pid)
@@ -409,8 +415,18 @@ def measure_wakeups(session, name, prog, settle, seconds, minimised=False):
         minimise(session, run.window)
     if prog.get("click"):
         click(session, run.window, *prog["click"])
-    settle = max(settle, prog.get("settle", 0))
-    end = time.monotonic() + settle if minimised or prog.get("click") else run.t_paint + settle
+    if prog.get("key"):
+        # Keys go to the focused window, once the start is over.
+        key_at, key = prog["key"]
+        end = run.t_paint + key_at
+        while time.monotonic() < end:
+            session.x.next_event(end)
+        press(session, key)
+    # A case that times its window from the key press (the alarm) gives it.
+    settle = prog.get("from", max(settle, prog.get("settle", 0)))
+    seconds = prog.get("seconds", seconds)
+    end = (time.monotonic() + settle if minimised or prog.get("click") or prog.get("key")
+           else run.t_paint + settle)
     while time.monotonic() < end:
         session.x.next_event(end)
     first = thread_switches(pid)
@@ -730,6 +746,14 @@ def report(data):
             "`baseline --tick` is the plain window doing once a second what the timer must: new title, "
             "label text and icon name." % (CARET_REST_S + 1))
         add("")
+        if any(" alarm" in name for name in w):
+            add("The alarm cases: a stopped timer at 0 minutes, started with Enter in the minutes "
+                "field %.0f s after the first frame, rings from the next tick; measured from the key "
+                "for %.0f s (the six steps, with the beep or a WAV file of 3 s, and at most one tick "
+                "after them), and after the alarm from %.0f s after the key for the usual window. "
+                "Goal: the alarm ≤ 2/s (the tick and the sound's own worker); after it as counting."
+                % (ALARM_KEY[0], ALARM_SECONDS, ALARM_SECONDS + 1))
+            add("")
     if "heap" in data:
         h = data["heap"]
         add("Heap in use while counting (heaptrack, all at once, %.0f s; the slope of a straight line "
@@ -813,6 +837,45 @@ def ktimer(workdir, name, state):
     return {"argv": ["ktimer"], "cwd": workdir, "env": {"XDG_CONFIG_HOME": config}}
 
 
+# The alarm: a stopped timer at 0 minutes starts on the Set page with the
+# minutes field focused; Enter there starts it, and the next tick (within a
+# second) is the alarm's first step. The start is over by then.
+ALARM = SETTINGS.replace("START TIME=9999", "START TIME=0").replace("START RUNNING=YES",
+                                                                    "START RUNNING=NO")
+ALARM_KEY = (4.0, "Return")
+# From the key: the six steps and at most one tick after them.
+ALARM_SECONDS = 7.0
+
+
+def write_wav(path, seconds):
+    """A quiet 16-bit mono WAV file of the given length."""
+    import wave
+    with wave.open(path, "wb") as w:
+        w.setnchannels(1)
+        w.setsampwidth(2)
+        w.setframerate(22050)
+        w.writeframes(b"\0\0" * int(22050 * seconds))
+
+
+def alarm_cases(workdir, name, exe):
+    """The alarm's six seconds, with the beep and with a WAV file of 3 s,
+    and the seconds after it, when no sound device may be held."""
+    folder = "alarm-" + re.sub(r"\W+", "-", name)
+    beep = vornic_copy(workdir, folder + "-beep", exe, ALARM)
+    wav_folder = os.path.join(workdir, folder + "-wav")
+    os.makedirs(wav_folder, exist_ok=True)
+    wav_file = os.path.join(wav_folder, "alarm.wav")
+    write_wav(wav_file, 3.0)
+    wav = vornic_copy(workdir, folder + "-wav", exe, ALARM.replace(
+        "USE WAV FILE=NO", "USE WAV FILE=YES\nWAV FILE=" + wav_file))
+    for prog in (beep, wav):
+        prog.update({"key": ALARM_KEY, "from": 0.0, "seconds": ALARM_SECONDS})
+    after = vornic_copy(workdir, folder + "-after", exe, ALARM)
+    after.update({"key": ALARM_KEY, "from": ALARM_SECONDS + 1})
+    return [(name + " alarm, beep", beep, False), (name + " alarm, WAV file", wav, False),
+            (name + " after the alarm", after, False)]
+
+
 def measure_all_wakeups(session, workdir, progs, floor, args):
     """Counting with the window shown and minimised, and stopped; every case
     once per round, the order reversed each round."""
@@ -842,6 +905,10 @@ def measure_all_wakeups(session, workdir, progs, floor, args):
     cases.append(("vornic Clock Mode", vornic_copy(workdir, "clock", args.vornic, clock), False))
     if have_ktimer:
         cases.append(("ktimer stopped", ktimer(workdir, "ktimer-stopped", 0), False))
+    # The alarm: a start at 0 minutes rings from the first tick, about 1 s
+    # after the first frame, one step a second for six seconds.
+    for name, exe in [("vornic", args.vornic)] + [tuple(e.split("=", 1)) for e in args.also]:
+        cases += alarm_cases(workdir, name, exe)
     # The plain window once: it sleeps.
     wake = {"baseline": [measure_wakeups(session, "baseline", progs["baseline"],
                                          args.wake_settle, args.wake_seconds)]}

@@ -14,7 +14,8 @@
 #                           runs on the build of `make run` and `make test`
 #
 # The cases of wake-ups: counting shown and minimised, stopped on the Set
-# page (once its caret rests) and on the Timer page, Clock Mode; all on a
+# page (once its caret rests) and on the Timer page, Clock Mode, the alarm's
+# six seconds (the beep, a WAV file) and the seconds after it; all on a
 # private session bus, as on a desktop.
 #
 # Options: --runs N, --wake-seconds S, --wake-runs N, --tick-seconds S,

@@ -6,19 +6,27 @@
 
 #include <canberra.h>
 #include <dlfcn.h>
+#include <link.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <condition_variable>
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <mutex>
+#include <string>
 #include <type_traits>
+#include <vector>
 
 // The table holds the library's own signatures (unevaluated: no link to it).
 static_assert(sizeof(CanberraSound::Library{&ca_context_create, &ca_context_change_props,
-                                            &ca_context_open, &ca_context_play,
-                                            &ca_context_destroy}) > 0);
+                                            &ca_context_open, &ca_context_play, &ca_context_destroy,
+                                            &ca_context_playing, &ca_strerror}) > 0);
 // A worker left behind at exit may still read the table after static destruction.
 static_assert(std::is_trivially_destructible_v<CanberraSound::Library>);
 
@@ -31,8 +39,14 @@ struct CanberraSound::State
     bool stopping = false;
     bool abandoned = false; // the service went without waiting for the worker
     bool done = false;
+    bool held = false;       // the caller wants the device kept open
+    unsigned letGo = 0;      // times the hold ended: a hold taken again at once still ends one
+    bool deviceOpen = false; // the worker has tried to open it and not closed it
+    bool beepFails = false;  // since then, a beep failed: the rest go to the fallback
+    bool reported = false;
     LibraryLoader load;
     std::function<void()> fallbackBeep;
+    Reporter report;
     QObject* beepTarget = nullptr; // cleared before the object goes
 };
 
@@ -51,21 +65,90 @@ bool loadLibrary(CanberraSound::Library& api)
     api.open = reinterpret_cast<decltype(api.open)>(::dlsym(library, "ca_context_open"));
     api.play = reinterpret_cast<decltype(api.play)>(::dlsym(library, "ca_context_play"));
     api.destroy = reinterpret_cast<decltype(api.destroy)>(::dlsym(library, "ca_context_destroy"));
-    return api.create && api.changeProps && api.open && api.play && api.destroy;
+    api.playing = reinterpret_cast<decltype(api.playing)>(::dlsym(library, "ca_context_playing"));
+    api.strerror = reinterpret_cast<decltype(api.strerror)>(::dlsym(library, "ca_strerror"));
+    return api.create && api.changeProps && api.open && api.play && api.destroy && api.playing &&
+           api.strerror;
 }
 
-ca_context* openContext(const CanberraSound::Library& api)
+#if defined(__SANITIZE_ADDRESS__)
+#define VORNIC_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VORNIC_LEAK_CHECKED 1
+#endif
+#endif
+
+// Under the leak checker the libraries that a backend brought (ALSA and its
+// plugins, a sound server's client library) stay loaded to the end. Closing
+// the context unloads them, and what they keep for the life of the process
+// would then be reported as leaks of an unknown module, which no suppression
+// can name. Pinned, it stays reachable from their own data, and a true leak
+// in them is still reported under their names.
+void keepLoadedLibrariesUnderLeakCheck()
+{
+#ifdef VORNIC_LEAK_CHECKED
+    std::vector<std::string> names;
+    ::dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* found) {
+            if (info->dlpi_name && info->dlpi_name[0] == '/')
+                static_cast<std::vector<std::string>*>(found)->emplace_back(info->dlpi_name);
+            return 0;
+        },
+        &names);
+    // Outside the walk, which holds the loader's list.
+    for (const std::string& name : names) {
+        if (void* library = ::dlopen(name.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE))
+            ::dlclose(library);
+    }
+#endif
+}
+
+// Where ALSA is the library's backend, each sound opens the device anew and a
+// missing card is eight lines of ALSA's on stderr. ALSA takes an error
+// handler per thread, and this worker is the only thread that opens devices,
+// so its messages go nowhere while the rest of the program's stderr stays as
+// it is. Nothing is linked for it: only an ALSA the library loaded is asked,
+// and asked again after each open, as the library may have loaded it anew.
+void ignoreAlsaMessage(const char*, int, const char*, int, const char*, va_list) {}
+
+void quietAlsaOnThisThread()
+{
+    void* alsa = ::dlopen("libasound.so.2", RTLD_LAZY | RTLD_NOLOAD);
+    if (!alsa)
+        return;
+    using Handler = void (*)(const char*, int, const char*, int, const char*, va_list);
+    using SetLocal = Handler (*)(Handler);
+    if (auto setLocal = reinterpret_cast<SetLocal>(::dlsym(alsa, "snd_lib_error_set_local")))
+        setLocal(&ignoreAlsaMessage);
+    ::dlclose(alsa);
+}
+
+ca_context* openContext(const CanberraSound::Library& api, int& result)
 {
     ca_context* context = nullptr;
-    if (api.create(&context) != CA_SUCCESS)
+    result = api.create(&context);
+    if (result != CA_SUCCESS)
         return nullptr;
     api.changeProps(context, CA_PROP_APPLICATION_NAME, "Vornic", CA_PROP_APPLICATION_ID, "vornic",
                     nullptr);
-    if (api.open(context) != CA_SUCCESS) {
+    result = api.open(context);
+    if (result != CA_SUCCESS) {
+        keepLoadedLibrariesUnderLeakCheck();
         api.destroy(context);
         return nullptr;
     }
+    quietAlsaOnThisThread();
     return context;
+}
+
+// The ids the worker plays under.
+constexpr std::uint32_t kBeepId = 0;
+constexpr std::uint32_t kFileId = 1;
+
+void reportOnStderr(const char* reason)
+{
+    std::fprintf(stderr, "vornic: the beep cannot sound (%s); the X bell rings instead\n", reason);
 }
 
 void beepOnGuiThread()
@@ -100,11 +183,13 @@ const CanberraSound::Library* CanberraSound::systemLibrary()
     return loaded ? &library : nullptr;
 }
 
-CanberraSound::CanberraSound(LibraryLoader load, std::function<void()> fallbackBeep)
+CanberraSound::CanberraSound(LibraryLoader load, std::function<void()> fallbackBeep,
+                             Reporter report)
     : m_state(std::make_shared<State>())
 {
     m_state->load = std::move(load);
     m_state->fallbackBeep = fallbackBeep ? std::move(fallbackBeep) : &beepOnGuiThread;
+    m_state->report = report ? std::move(report) : &reportOnStderr;
     m_state->beepTarget = &m_beepTarget;
 }
 
@@ -130,7 +215,30 @@ CanberraSound::~CanberraSound()
 
 void CanberraSound::MessageBeep()
 {
+    {
+        std::unique_lock lock(m_state->mutex);
+        // It would fail again: no round trip through the worker, which
+        // would cost the alarm a wake-up of each thread every second.
+        if (m_state->beepFails) {
+            lock.unlock();
+            m_state->fallbackBeep();
+            return;
+        }
+    }
     post({true, {}});
+}
+
+void CanberraSound::HoldDevice(bool hold)
+{
+    std::lock_guard lock(m_state->mutex);
+    if (m_state->held == hold)
+        return;
+    m_state->held = hold;
+    if (hold)
+        return;
+    ++m_state->letGo;
+    if (m_state->deviceOpen)
+        m_state->wake.notify_one();
 }
 
 void CanberraSound::PlaySoundAsync(const QByteArray& nativeFileName)
@@ -162,39 +270,108 @@ void CanberraSound::post(Request request)
 
 void CanberraSound::run(const std::shared_ptr<State>& state)
 {
+    // Told apart from the GUI thread in top and the bench's per-thread counts.
+    ::pthread_setname_np(::pthread_self(), "vornic sound");
     const Library* api = nullptr;
+    bool loaded = false;
     ca_context* context = nullptr;
-    bool tried = false;
+    bool played[2] = {false, false}; // by id, since the device opened
+    unsigned letGoAtOpen = 0;
+    std::chrono::milliseconds poll = kPlayingPoll;
     std::unique_lock lock(state->mutex);
+    const auto released = [&] { return !state->held || state->letGo != letGoAtOpen; };
+    const auto stillPlaying = [&] {
+        for (const std::uint32_t id : {kBeepId, kFileId}) {
+            int playing = 0;
+            if (played[id] && api->playing(context, id, &playing) == CA_SUCCESS && playing)
+                return true;
+        }
+        return false;
+    };
     for (;;) {
-        state->wake.wait(lock, [&] { return state->stopping || !state->queue.empty(); });
+        // Let go and idle: the device closes once nothing plays, looked at
+        // now and then; held or closed, the worker sleeps until asked.
+        if (state->deviceOpen && released() && state->queue.empty() && !state->stopping) {
+            lock.unlock();
+            const bool busy = context && stillPlaying();
+            if (!busy && context) {
+                keepLoadedLibrariesUnderLeakCheck();
+                api->destroy(context);
+                context = nullptr;
+            }
+            lock.lock();
+            if (!busy) {
+                state->deviceOpen = false;
+                state->beepFails = false;
+                played[kBeepId] = played[kFileId] = false;
+                continue;
+            }
+            state->wake.wait_for(lock, poll,
+                                 [&] { return state->stopping || !state->queue.empty(); });
+            poll = std::min(2 * poll, kPlayingPollLongest);
+            continue;
+        }
+        state->wake.wait(lock, [&] {
+            return state->stopping || !state->queue.empty() || (state->deviceOpen && released());
+        });
         if (state->stopping)
             break;
+        if (state->queue.empty())
+            continue;
         const Request request = std::move(state->queue.front());
         state->queue.pop_front();
+        // Asked for before the first beep had failed.
+        if (request.beep && state->beepFails) {
+            if (state->beepTarget)
+                QMetaObject::invokeMethod(state->beepTarget, state->fallbackBeep,
+                                          Qt::QueuedConnection);
+            continue;
+        }
+        const bool opening = !state->deviceOpen;
+        if (opening) {
+            letGoAtOpen = state->letGo;
+            poll = kPlayingPoll;
+        }
+        state->deviceOpen = true;
         lock.unlock();
-        if (!tried) {
-            tried = true;
+        if (!loaded) {
+            loaded = true;
             api = state->load ? state->load() : nullptr;
-            context = api ? openContext(*api) : nullptr;
         }
         int result = CA_ERROR_NOTAVAILABLE;
+        if (opening && api)
+            context = openContext(*api, result);
         if (context && request.beep) {
-            result = api->play(context, 0, CA_PROP_EVENT_ID, "bell", CA_PROP_EVENT_DESCRIPTION,
-                               "Vornic alarm", nullptr);
+            result = api->play(context, kBeepId, CA_PROP_EVENT_ID, "bell",
+                               CA_PROP_EVENT_DESCRIPTION, "Vornic alarm", nullptr);
+            played[kBeepId] = true;
         } else if (context) {
-            result = api->play(context, 1, CA_PROP_MEDIA_FILENAME, request.fileName.constData(),
-                               nullptr);
+            result = api->play(context, kFileId, CA_PROP_MEDIA_FILENAME,
+                               request.fileName.constData(), nullptr);
+            played[kFileId] = true;
         }
+        const bool failed = result != CA_SUCCESS;
+        const char* reason = !api ? "libcanberra.so.0 cannot be loaded" : api->strerror(result);
         lock.lock();
+        // A beep that failed fails again until the device opens anew, as
+        // does every sound without a device.
+        if ((failed && request.beep) || !context)
+            state->beepFails = true;
         // The beep itself must run on the GUI thread.
-        if (result != CA_SUCCESS && request.beep && state->beepTarget)
+        if (failed && request.beep && state->beepTarget)
             QMetaObject::invokeMethod(state->beepTarget, state->fallbackBeep, Qt::QueuedConnection);
+        if (failed && (request.beep || !context) && !state->reported) {
+            state->reported = true;
+            lock.unlock();
+            state->report(reason ? reason : "");
+            lock.lock();
+        }
     }
     // A worker that was let go leaves the library alone: the program may be
     // ending around it.
     if (context && !state->abandoned) {
         lock.unlock();
+        keepLoadedLibrariesUnderLeakCheck();
         api->destroy(context);
         lock.lock();
     }

@@ -19,6 +19,13 @@ struct ca_context;
 // up the tick. Without a service the beep falls back to the X bell and WAV
 // files stay silent.
 //
+// The device (libcanberra's context) opens at the first sound and stays open
+// while it is held, so the alarm's six beeps share it; let go, it closes once
+// nothing plays. A beep that failed is not tried again until the device
+// closes: the rest of the alarm goes to the X bell at once. The first beep
+// that fails in a run is one line on stderr; the library's own messages are
+// kept off it.
+//
 // Made and used on the GUI thread, which also runs the fallback beep. The
 // worker shares its state with the service, so a worker stuck in the library
 // (a WAV file on a hung mount) can be left behind when the service goes.
@@ -33,6 +40,8 @@ public:
         int (*open)(ca_context* c) = nullptr;
         int (*play)(ca_context* c, std::uint32_t id, ...) = nullptr;
         int (*destroy)(ca_context* c) = nullptr;
+        int (*playing)(ca_context* c, std::uint32_t id, int* playing) = nullptr;
+        const char* (*strerror)(int code) = nullptr;
     };
     // Called on the worker at the first sound; nullptr when there is no library.
     using LibraryLoader = std::function<const Library*()>;
@@ -40,17 +49,26 @@ public:
     // The system's libcanberra, loaded once whichever thread asks first.
     static const Library* systemLibrary();
 
+    // Told why the beep cannot sound, once a run; by default a line on stderr.
+    using Reporter = std::function<void(const char* reason)>;
+
     // How long the destructor waits for the worker before it lets it go.
     static constexpr std::chrono::milliseconds kStopWait{200};
+    // A device let go while a sound plays is looked at after this, then at
+    // twice the wait each time up to the longest: a stream that a server
+    // never drains costs a wake-up a minute, not one a second.
+    static constexpr std::chrono::milliseconds kPlayingPoll{1000};
+    static constexpr std::chrono::milliseconds kPlayingPollLongest{32000};
 
     explicit CanberraSound(LibraryLoader load = &CanberraSound::systemLibrary,
-                           std::function<void()> fallbackBeep = {});
+                           std::function<void()> fallbackBeep = {}, Reporter report = {});
     ~CanberraSound() override;
     CanberraSound(const CanberraSound&) = delete;
     CanberraSound& operator=(const CanberraSound&) = delete;
 
     void MessageBeep() override;
     void PlaySoundAsync(const QByteArray& nativeFileName) override;
+    void HoldDevice(bool hold) override;
 
 private:
     struct State;

@@ -14,4 +14,8 @@ public:
     // Starts playing a WAV file once, asynchronously. The name is the file
     // system's own bytes, so a name in any encoding reaches the file.
     virtual void PlaySoundAsync(const QByteArray& nativeFileName) = 0;
+    // While held, the sound device stays open from one sound to the next
+    // (the alarm's steps, one a second); let go, it closes once what plays
+    // has ended. Asking for what already holds changes nothing.
+    virtual void HoldDevice(bool hold) = 0;
 };

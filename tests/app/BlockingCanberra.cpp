@@ -50,4 +50,15 @@ int ca_context_destroy(ca_context*)
     return CA_SUCCESS;
 }
 
+int ca_context_playing(ca_context*, uint32_t, int* playing)
+{
+    *playing = 1;
+    return CA_SUCCESS;
+}
+
+const char* ca_strerror(int)
+{
+    return "blocked";
+}
+
 } // extern "C"

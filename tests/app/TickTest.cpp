@@ -16,6 +16,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -256,6 +258,68 @@ TEST_F(TickTest, SpentAlarmDoesNotComeBack)
     tick(5);
     EXPECT_EQ(fakes().sound.calls.size(), 6);
     EXPECT_EQ(Form1->Timer.CountSeconds(), 0);
+}
+
+// The sound device is held from before the alarm's first sound to after its
+// last, and let go at the first tick that takes no step, so no device stays
+// open while an alarm waits or after it.
+TEST_F(TickTest, HoldsTheSoundDeviceWhileTheAlarmSteps)
+{
+    const QString wav = existingWav();
+    const struct
+    {
+        const char* name;
+        std::function<void()> during; // after the alarm's second step
+        QStringList holds;
+    } rows[] = {
+        {"six steps", [] {}, {QStringLiteral("hold after 0"), QStringLiteral("release after 6")}},
+        {"stopped, then started",
+         [this] {
+             Form1->StopClick(Controls().Stop);
+             tick(2);
+             Form1->StartClick(Controls().Start);
+         },
+         {QStringLiteral("hold after 0"), QStringLiteral("release after 2"),
+          QStringLiteral("hold after 2"), QStringLiteral("release after 6")}},
+        {"Clock Mode and back",
+         [this] {
+             Controls().RadioGroup1->setItemIndex(2);
+             tick();
+             Controls().RadioGroup1->setItemIndex(0);
+         },
+         {QStringLiteral("hold after 0"), QStringLiteral("release after 2"),
+          QStringLiteral("hold after 2"), QStringLiteral("release after 6")}},
+        {"started anew",
+         [this] {
+             Controls().SetTime->setText(QStringLiteral("5"));
+             Form1->StartNewClick(Controls().StartNew);
+         },
+         {QStringLiteral("hold after 0"), QStringLiteral("release after 2")}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        fakes().sound.calls.clear();
+        fakes().sound.holds.clear();
+        Controls().UseWavFile->setChecked(false);
+        SetAlarmTicks(Form1->Timer, 0);
+        SetCount(Form1->Timer, 0);
+        tick(2);
+        row.during();
+        tick(6);
+        EXPECT_EQ(fakes().sound.holds, row.holds);
+        EXPECT_FALSE(fakes().sound.held);
+    }
+    // The file plays at the first step only; the device is held to the last.
+    fakes().sound.calls.clear();
+    fakes().sound.holds.clear();
+    Controls().UseWavFile->setChecked(true);
+    Controls().SetWav->setText(wav);
+    SetAlarmTicks(Form1->Timer, 0);
+    SetCount(Form1->Timer, 0);
+    tick(7);
+    EXPECT_EQ(fakes().sound.calls, QStringList{QStringLiteral("play:") + wav});
+    EXPECT_EQ(fakes().sound.holds,
+              (QStringList{QStringLiteral("hold after 0"), QStringLiteral("release after 1")}));
 }
 
 TEST_F(TickTest, PausedKeepsDisplayTitleAndColours)

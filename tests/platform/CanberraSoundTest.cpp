@@ -34,19 +34,22 @@ struct FakeLibraryLog
     std::mutex mutex;
     std::condition_variable changed;
     std::vector<std::string> played; // file names, or "event:<id>"
+    int created = 0;
     int destroyed = 0;
     int openResult = CA_SUCCESS;
     int playResult = CA_SUCCESS;
     bool holdPlay = false;
     bool inPlay = false;
+    bool stillPlaying = false; // what the library says of the sounds it was given
+    int playingAsked = 0;
 
     void reset()
     {
         std::lock_guard lock(mutex);
         played.clear();
-        destroyed = 0;
+        created = destroyed = playingAsked = 0;
         openResult = playResult = CA_SUCCESS;
-        holdPlay = inPlay = false;
+        holdPlay = inPlay = stillPlaying = false;
     }
     template <class Predicate> bool waitFor(Predicate done)
     {
@@ -76,6 +79,8 @@ ca_context* fakeContext()
 
 int fakeCreate(ca_context** c)
 {
+    std::lock_guard lock(fakeLog().mutex);
+    ++fakeLog().created;
     *c = fakeContext();
     return CA_SUCCESS;
 }
@@ -123,10 +128,25 @@ int fakeDestroy(ca_context*)
     return CA_SUCCESS;
 }
 
+int fakePlaying(ca_context*, std::uint32_t, int* playing)
+{
+    std::lock_guard lock(fakeLog().mutex);
+    *playing = fakeLog().stillPlaying;
+    ++fakeLog().playingAsked;
+    fakeLog().changed.notify_all();
+    return CA_SUCCESS;
+}
+
+const char* fakeStrerror(int code)
+{
+    return code == CA_ERROR_NODRIVER ? "no driver" : "failed";
+}
+
 const CanberraSound::Library* fakeLibrary()
 {
-    static const CanberraSound::Library library{&fakeCreate, &fakeChangeProps, &fakeOpen, &fakePlay,
-                                                &fakeDestroy};
+    static const CanberraSound::Library library{&fakeCreate,  &fakeChangeProps, &fakeOpen,
+                                                &fakePlay,    &fakeDestroy,     &fakePlaying,
+                                                &fakeStrerror};
     return &library;
 }
 
@@ -343,6 +363,101 @@ TEST_F(CanberraSoundTest, FallbackBeepRunsOnTheGuiThread)
         // Anything more would have come with the two beeps, in order.
         QCoreApplication::processEvents();
         EXPECT_EQ(beeps, std::vector<std::thread::id>(2, std::this_thread::get_id()));
+    }
+}
+
+// The alarm's steps share one device: opened at the first, kept while held,
+// closed once let go and the library says nothing plays (a WAV file longer
+// than the alarm plays to its end); the next alarm opens it anew.
+TEST_F(CanberraSoundTest, HoldsOneDeviceForTheStepsAndClosesItAfterThePlaying)
+{
+    FakeLibraryLog& log = fakeLog();
+    CanberraSound sound(&fakeLibrary);
+    for (int alarm = 1; alarm <= 2; ++alarm) {
+        SCOPED_TRACE(alarm);
+        sound.HoldDevice(true);
+        for (int step = 1; step <= 6; ++step) {
+            sound.MessageBeep();
+            ASSERT_TRUE(log.waitFor([&] { return log.played.size() == 6u * (alarm - 1) + step; }));
+        }
+        {
+            std::lock_guard lock(log.mutex);
+            EXPECT_EQ(log.created, alarm);
+            EXPECT_EQ(log.destroyed, alarm - 1);
+            log.stillPlaying = true;
+            log.playingAsked = 0;
+        }
+        sound.HoldDevice(false);
+        ASSERT_TRUE(log.waitFor([&] { return log.playingAsked > 0; }));
+        {
+            std::lock_guard lock(log.mutex);
+            EXPECT_EQ(log.destroyed, alarm - 1) << "closed while the library still played";
+            log.stillPlaying = false;
+        }
+        ASSERT_TRUE(log.waitFor([&] { return log.destroyed == alarm; }));
+    }
+}
+
+// Without a device the first beep of an alarm fails and the rest go straight
+// to the fallback, on the GUI thread, without the library; the next alarm
+// tries the device again. Why it failed is told once a run.
+TEST_F(CanberraSoundTest, ABeepThatFailedIsNotTriedAgainUntilTheNextAlarm)
+{
+    const struct
+    {
+        const char* situation;
+        int openResult;
+        int playResult;
+        int triesPerAlarm; // of the library, by situation: opens or plays
+        const char* reason;
+    } cases[] = {
+        {"no sound device", CA_ERROR_NODRIVER, CA_SUCCESS, 1, "no driver"},
+        {"the play fails", CA_SUCCESS, CA_ERROR_NOTFOUND, 1, "failed"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.situation);
+        FakeLibraryLog& log = fakeLog();
+        log.reset();
+        log.openResult = c.openResult;
+        log.playResult = c.playResult;
+        const auto tries = [&] {
+            std::lock_guard lock(log.mutex);
+            return c.openResult != CA_SUCCESS ? log.created : int(log.played.size());
+        };
+        std::vector<std::thread::id> beeps;
+        std::mutex reasonsMutex;
+        std::vector<std::string> reasons;
+        CanberraSound sound(
+            &fakeLibrary, [&] { beeps.push_back(std::this_thread::get_id()); },
+            [&](const char* reason) {
+                std::lock_guard lock(reasonsMutex);
+                reasons.emplace_back(reason);
+            });
+
+        sound.HoldDevice(true);
+        sound.MessageBeep();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return beeps.size() == 1; }, 30000));
+        for (int step = 2; step <= 6; ++step)
+            sound.MessageBeep();
+        EXPECT_EQ(beeps.size(), 6u) << "the later beeps waited for the worker";
+        EXPECT_EQ(tries(), c.triesPerAlarm);
+        sound.HoldDevice(false);
+
+        // The next alarm: beeps go to the fallback until the worker has let
+        // the device go, then one tries it again.
+        sound.HoldDevice(true);
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                if (tries() == c.triesPerAlarm)
+                    sound.MessageBeep();
+                return tries() == 2 * c.triesPerAlarm;
+            },
+            30000));
+        sound.HoldDevice(false);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(beeps, std::vector<std::thread::id>(beeps.size(), std::this_thread::get_id()));
+        std::lock_guard lock(reasonsMutex);
+        EXPECT_EQ(reasons, std::vector<std::string>{c.reason});
     }
 }
 

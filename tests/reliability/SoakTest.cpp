@@ -82,6 +82,7 @@ TEST(Soak, AMillionTicksKeepMemoryFlat)
         if (i % 1000 == 999) {
             // The fakes record; the program itself must keep nothing.
             fakes.sound.calls.clear();
+            fakes.sound.holds.clear();
             fakes.notification.calls.clear();
             fakes.launcherEntry.updates.clear();
             fakes.announcer.texts.clear();

@@ -17,6 +17,8 @@
 #include <cstring>
 #include <utility>
 
+#include <sys/socket.h>
+
 // Last: its macros (None, Bool, Status) would rename Qt's.
 #include <X11/Xlib.h>
 
@@ -32,6 +34,23 @@ xcb_connection_t* xcbConnection()
         return nullptr;
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     return x11 ? x11->connection() : nullptr;
+}
+
+// A socket takes writes again only while less than a quarter of its send
+// buffer waits for the reader. The alarm's flash sends the display as one
+// image of about 60 KB, which with the default buffer made every flash wait
+// for the X server to read it: one more wake-up a second. The kernel caps
+// the size at what the system allows.
+void widenSendBuffer(xcb_connection_t* connection)
+{
+    const int fd = xcb_get_file_descriptor(connection);
+    int size = 0;
+    socklen_t length = sizeof size;
+    if (fd < 0 || ::getsockopt(fd, SOL_SOCKET, SO_SNDBUF, &size, &length) != 0)
+        return;
+    constexpr int Wanted = 1024 * 1024;
+    if (size < Wanted)
+        (void)::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &Wanted, sizeof Wanted);
 }
 
 } // namespace
@@ -110,6 +129,7 @@ void X11WindowEvents::quietTopLevel(QWindow* window)
         return;
     m_connection = x11->connection();
     m_window = xcb_window_t(window->winId());
+    widenSendBuffer(m_connection);
     // The frame may be there already (a second show); otherwise its reparent
     // notice brings it.
     xcb_query_tree_reply_t* tree =

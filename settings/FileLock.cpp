@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "settings/FileLock.h"
 
-#include "settings/FileIo.h"
+#include "base/FileIo.h"
 
 #include <QElapsedTimer>
 #include <QFile>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "settings/IniInteger.h"
 
-#include "text/DecimalDigits.h"
+#include "base/DecimalDigits.h"
 
 namespace {
 

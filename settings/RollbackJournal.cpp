@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "settings/RollbackJournal.h"
 
-#include "settings/FileIo.h"
+#include "base/FileIo.h"
 #include "settings/SafeFileWriter.h"
 
 #include <QtEndian>

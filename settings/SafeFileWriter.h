@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "settings/FileIo.h"
+#include "base/FileIo.h"
 
 #include <QByteArray>
 #include <QtGlobal>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "settings/TIniFile.h"
 
+#include "base/FileIo.h"
 #include "settings/EIniFileException.h"
-#include "settings/FileIo.h"
 #include "settings/FileLock.h"
 #include "settings/IniInteger.h"
 #include "settings/RollbackJournal.h"

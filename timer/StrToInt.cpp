@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "timer/StrToInt.h"
 
-#include "text/DecimalDigits.h"
+#include "base/DecimalDigits.h"
 
 std::optional<qint32> StrToInt(const QString& text)
 {

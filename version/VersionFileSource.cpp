@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "version/VersionFileSource.h"
 
-#include "settings/FileIo.h"
+#include "base/FileIo.h"
 
 #include <QFileInfo>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "settings/FileIo.h"
+#include "base/FileIo.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -502,6 +502,18 @@ def keep_evidence(test):
     return wrapper
 
 
+def cases_of(source, prefix="test_"):
+    """Gives a class the cases of source as its own test methods, each
+    prefix-named method as test_<rest>: the cases are listed from each
+    class's own methods, so an inherited one would not be."""
+    def give(cls):
+        for name, case in vars(source).items():
+            if name.startswith(prefix):
+                setattr(cls, "test_" + name[len(prefix):], case)
+        return cls
+    return give
+
+
 class ProgramCase(unittest.TestCase):
     """A fresh folder with its own copy of the program."""
 

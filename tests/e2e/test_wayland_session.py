@@ -80,29 +80,22 @@ class WestonSession(OnWayland):
         self.assertEqual(saved_position(self.read_ini()), START_AT)
 
 
+@cases_of(WestonSession)
 class MutterSession(WestonSession):
     """The same under mutter, GNOME's compositor, which takes moves."""
 
     COMPOSITOR = "mutter"
     MOVES = True
     CLICKS = True
-    # Each class names its cases itself; that is how the build lists them.
-    test_runs_on_xwayland_and_saves_the_real_frame = \
-        WestonSession.test_runs_on_xwayland_and_saves_the_real_frame
-    test_started_minimised_writes_back_the_position_read = \
-        WestonSession.test_started_minimised_writes_back_the_position_read
 
 
+@cases_of(WestonSession)
 class KWinSession(WestonSession):
     """The same under KWin, KDE's compositor."""
 
     COMPOSITOR = "kwin"
     MOVES = True
     CLICKS = True
-    test_runs_on_xwayland_and_saves_the_real_frame = \
-        WestonSession.test_runs_on_xwayland_and_saves_the_real_frame
-    test_started_minimised_writes_back_the_position_read = \
-        WestonSession.test_started_minimised_writes_back_the_position_read
 
 
 class WaylandWithoutXWayland(OnWayland):

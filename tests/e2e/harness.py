@@ -50,6 +50,12 @@ DEFAULT_INI = (b"[SETTINGS]\r\nWINDOW TOP=280\r\nWINDOW LEFT=367\r\nSTART RUNNIN
                b"START MINIMIZED=NO\r\nCOUNT DOWN=YES\r\nCLOCK MODE=NO\r\nSTART TIME=30\r\n"
                b"USE WAV FILE=NO\r\nWAV FILE=\r\n")
 
+
+def ini_at(left, top):
+    """The default settings with the window's saved place at left, top."""
+    return (DEFAULT_INI.replace(b"WINDOW TOP=280", b"WINDOW TOP=%d" % top)
+            .replace(b"WINDOW LEFT=367", b"WINDOW LEFT=%d" % left))
+
 LONG_TIME = re.compile(r"^([01]\d|2[0-3]):[0-5]\d:[0-5]\d$")
 COUNT = re.compile(r"^(\d{2,}):([0-5]\d)$")
 

@@ -227,8 +227,7 @@ class KeyboardMoveWithoutMotion(OnDisplay):
     WINDOW_MANAGER = None
 
     def check_keyboard_move_without_motion(self):
-        win = self.start_program(DEFAULT_INI.replace(b"WINDOW TOP=280", b"WINDOW TOP=100")
-                                 .replace(b"WINDOW LEFT=367", b"WINDOW LEFT=3"))
+        win = self.start_program(ini_at(3, 100))
         self.wait_for("the window shown", lambda: self.x.wm_state(win) == "Normal")
         self.assertEqual(self.settled_geometry(win)["frame"], (3, 100))
         time.sleep(settled())

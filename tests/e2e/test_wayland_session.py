@@ -11,8 +11,7 @@ from compositors import OnWayland
 SESSION_PLATFORMS = ("wayland", "wayland;xcb")
 
 START_AT = (201, 133)
-START_INI = (DEFAULT_INI.replace(b"WINDOW TOP=280", b"WINDOW TOP=%d" % START_AT[1])
-             .replace(b"WINDOW LEFT=367", b"WINDOW LEFT=%d" % START_AT[0]))
+START_INI = ini_at(START_AT[0], START_AT[1])
 
 NEEDS_XWAYLAND = b"vornic: cannot start: no X display: on Wayland Vornic needs XWayland " \
                  b"(DISPLAY is not set)\n"

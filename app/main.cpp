@@ -115,11 +115,8 @@ int main(int argc, char* argv[])
     char* qtArgv[] = {argc > 0 ? argv[0] : nullptr, platformOption, g_platform.data(), nullptr};
     int qtArgc = argc > 0 ? 3 : 0;
     if (X11Display::IsX11(g_platform) && qEnvironmentVariableIsEmpty("DISPLAY")) {
-        if (X11Display::WaylandSession())
-            std::fprintf(stderr, "vornic: cannot start: no X display: on Wayland Vornic needs "
-                                 "XWayland (DISPLAY is not set)\n");
-        else
-            std::fprintf(stderr, "vornic: cannot start: no X display (DISPLAY is not set)\n");
+        std::fprintf(stderr, "vornic: cannot start: no X display%s (DISPLAY is not set)\n",
+                     X11Display::WaylandSession() ? ": on Wayland Vornic needs XWayland" : "");
         return 1;
     }
     // The window is small: a plain image upload costs less than shared

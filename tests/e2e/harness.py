@@ -50,6 +50,12 @@ DEFAULT_INI = (b"[SETTINGS]\r\nWINDOW TOP=280\r\nWINDOW LEFT=367\r\nSTART RUNNIN
                b"START MINIMIZED=NO\r\nCOUNT DOWN=YES\r\nCLOCK MODE=NO\r\nSTART TIME=30\r\n"
                b"USE WAV FILE=NO\r\nWAV FILE=\r\n")
 
+
+def ini_at(left, top):
+    """The default settings with the window's saved place at left, top."""
+    return (DEFAULT_INI.replace(b"WINDOW TOP=280", b"WINDOW TOP=%d" % top)
+            .replace(b"WINDOW LEFT=367", b"WINDOW LEFT=%d" % left))
+
 LONG_TIME = re.compile(r"^([01]\d|2[0-3]):[0-5]\d:[0-5]\d$")
 COUNT = re.compile(r"^(\d{2,}):([0-5]\d)$")
 
@@ -500,6 +506,18 @@ def keep_evidence(test):
             self.save_evidence()
             raise
     return wrapper
+
+
+def cases_of(source, prefix="test_"):
+    """Gives a class the cases of source as its own test methods, each
+    prefix-named method as test_<rest>: the cases are listed from each
+    class's own methods, so an inherited one would not be."""
+    def give(cls):
+        for name, case in vars(source).items():
+            if name.startswith(prefix):
+                setattr(cls, "test_" + name[len(prefix):], case)
+        return cls
+    return give
 
 
 class ProgramCase(unittest.TestCase):

@@ -268,12 +268,8 @@ class DesktopCases:
         self.wait_title(win, LONG_TIME, "the time of day as the title of the restored window")
 
 
-def desktop(cls):
-    """Gives a desktop's class the shared cases as its own test methods."""
-    for name, case in vars(DesktopCases).items():
-        if name.startswith("case_"):
-            setattr(cls, "test_" + name[len("case_"):], case)
-    return cls
+# Gives a desktop's class the shared cases as its own test methods.
+desktop = cases_of(DesktopCases, "case_")
 
 
 @desktop

@@ -130,51 +130,43 @@ class HelpFrameCase(OnDisplay):
         help_win = self.show_help(win)
         self.assertEqual(self.frame(help_win), shrunk)
 
-
-class HelpFrame(HelpFrameCase):
     @keep_evidence
-    def test_frame_is_its_size_centred_and_keeps_its_minimum(self):
+    def case_frame_is_its_size_centred_and_keeps_its_minimum(self):
         self.check_frame()
 
 
+# Gives a class the frame's case under its window manager.
+help_frame = cases_of(HelpFrameCase, "case_")
+
+
+@help_frame
+class HelpFrame(HelpFrameCase):
+    """Under openbox, the harness's window manager."""
+
+
+@help_frame
 class HelpFrameXfwm4(HelpFrameCase):
     WINDOW_MANAGER = "xfwm4"
 
-    @keep_evidence
-    def test_frame_is_its_size_centred_and_keeps_its_minimum(self):
-        self.check_frame()
 
-
+@help_frame
 class HelpFrameMetacity(HelpFrameCase):
     WINDOW_MANAGER = "metacity"
 
-    @keep_evidence
-    def test_frame_is_its_size_centred_and_keeps_its_minimum(self):
-        self.check_frame()
 
-
+@help_frame
 class HelpFrameIcewm(HelpFrameCase):
     WINDOW_MANAGER = "icewm"
 
-    @keep_evidence
-    def test_frame_is_its_size_centred_and_keeps_its_minimum(self):
-        self.check_frame()
 
-
+@help_frame
 class HelpFrameMutter(HelpFrameCase):
     WINDOW_MANAGER = "mutter"
 
-    @keep_evidence
-    def test_frame_is_its_size_centred_and_keeps_its_minimum(self):
-        self.check_frame()
 
-
+@help_frame
 class HelpFrameKwin(HelpFrameCase):
     WINDOW_MANAGER = "kwin_x11"
-
-    @keep_evidence
-    def test_frame_is_its_size_centred_and_keeps_its_minimum(self):
-        self.check_frame()
 
 
 class HelpFrameScaled(HelpFrameCase):
@@ -221,6 +213,7 @@ class HelpFrameOverTheWorkArea(HelpFrameCase):
         self.check_frame()
 
 
+@help_frame
 class HelpFrameToldOnceFramed(HelpFrameCase):
     """A window manager that tells the border only once it has framed the
     window: openbox, no longer offering to tell it before."""
@@ -232,7 +225,3 @@ class HelpFrameToldOnceFramed(HelpFrameCase):
         atoms.remove("_NET_REQUEST_FRAME_EXTENTS")
         self.x.tool("xprop", "-root", "-f", "_NET_SUPPORTED", "32a", "-set", "_NET_SUPPORTED",
                     ", ".join(atoms))
-
-    @keep_evidence
-    def test_frame_is_its_size_centred_and_keeps_its_minimum(self):
-        self.check_frame()

@@ -4,16 +4,23 @@
 from harness import *  # noqa: F401,F403
 
 
-class KeyboardOnly(OnDisplay):
-    """The window used with the keyboard alone."""
-
+class KeyboardCase(OnDisplay):
+    # The pages and the focus are read through the accessibility tree.
     ACCESSIBLE = True
+
+    def start_on_timer_page(self, ini=None):
+        win = self.start_program(ini)
+        self.wait_for("the window shown", lambda: self.x.wm_state(win) == "Normal")
+        self.wait_page("Timer")
+        return win
+
+
+class KeyboardOnly(KeyboardCase):
+    """The window used with the keyboard alone."""
 
     @keep_evidence
     def test_space_after_a_start_from_the_set_page_presses_start(self):
-        win = self.start_program()
-        self.wait_for("the window shown", lambda: self.x.wm_state(win) == "Normal")
-        self.wait_page("Timer")
+        win = self.start_on_timer_page()
 
         # Tab until Close has the focus; each Tab moves it on.
         focus = self.wait_for("a control with the focus", self.focused)
@@ -62,16 +69,12 @@ class KeyboardOnly(OnDisplay):
         self.assertEqual(self.wait_exit(), 0)
 
 
-class PageKeys(OnDisplay):
+class PageKeys(KeyboardCase):
     """Ctrl+PageDown and Ctrl+PageUp turn the pages, as Ctrl+Tab does."""
-
-    ACCESSIBLE = True
 
     @keep_evidence
     def test_ctrl_page_down_and_up_turn_the_pages_round(self):
-        win = self.start_program()
-        self.wait_for("the window shown", lambda: self.x.wm_state(win) == "Normal")
-        self.wait_page("Timer")
+        win = self.start_on_timer_page()
         # The Set page's own focus: the minutes field, its content selected.
         self.x.keys("ctrl+Next")
         self.wait_page("Set")
@@ -99,16 +102,12 @@ class PageKeys(OnDisplay):
         self.assertEqual(self.wait_exit(), 0)
 
 
-class SetPage(OnDisplay):
+class SetPage(KeyboardCase):
     """Starting a new count from the Set page."""
-
-    ACCESSIBLE = True
 
     @keep_evidence
     def test_typed_minutes_start_on_timer_page(self):
-        win = self.start_program()
-        self.wait_for("the window shown", lambda: self.x.wm_state(win) == "Normal")
-        self.wait_page("Timer")
+        win = self.start_on_timer_page()
 
         self.press("Set", "page tab")
         self.wait_page("Set")
@@ -135,10 +134,8 @@ class SetPage(OnDisplay):
                                                               b"START TIME=7   \r\n"))
 
 
-class EnterOnButtons(OnDisplay):
+class EnterOnButtons(KeyboardCase):
     """Enter and keypad Enter press the push button that has the focus."""
-
-    ACCESSIBLE = True
 
     def count_holds(self, win, seconds=2.5):
         first = self.x.icon_name(win)
@@ -147,9 +144,7 @@ class EnterOnButtons(OnDisplay):
 
     @keep_evidence
     def test_enter_presses_the_focused_button(self):
-        win = self.start_program(DEFAULT_INI.replace(b"START TIME=30", b"START TIME=20"))
-        self.wait_for("the window shown", lambda: self.x.wm_state(win) == "Normal")
-        self.wait_page("Timer")
+        win = self.start_on_timer_page(DEFAULT_INI.replace(b"START TIME=30", b"START TIME=20"))
         first = self.x.icon_name(win)
         self.wait_icon_change(win, first, "the count running")
 

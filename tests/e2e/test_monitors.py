@@ -226,9 +226,9 @@ class KeyboardMoveWithoutMotion(OnDisplay):
 
     WINDOW_MANAGER = None
 
-    def check_keyboard_move_without_motion(self):
-        win = self.start_program(DEFAULT_INI.replace(b"WINDOW TOP=280", b"WINDOW TOP=100")
-                                 .replace(b"WINDOW LEFT=367", b"WINDOW LEFT=3"))
+    @keep_evidence
+    def case_a_keyboard_move_without_motion_snaps(self):
+        win = self.start_program(ini_at(3, 100))
         self.wait_for("the window shown", lambda: self.x.wm_state(win) == "Normal")
         self.assertEqual(self.settled_geometry(win)["frame"], (3, 100))
         time.sleep(settled())
@@ -249,11 +249,19 @@ class KeyboardMoveWithoutMotion(OnDisplay):
 
 # The window managers that tell such a move by their grabs (openbox's is told
 # from its window menu's by nothing the window hears).
-for _wm in ("xfwm4", "metacity", "icewm"):
-    _case = type(f"KeyboardMoveWithoutMotionUnder{_wm.capitalize()}",
-                 (KeyboardMoveWithoutMotion,),
-                 {"WINDOW_MANAGER": _wm,
-                  "test_a_keyboard_move_without_motion_snaps": keep_evidence(
-                      KeyboardMoveWithoutMotion.check_keyboard_move_without_motion)})
-    globals()[_case.__name__] = _case
-del _wm, _case
+keyboard_move = cases_of(KeyboardMoveWithoutMotion, "case_")
+
+
+@keyboard_move
+class KeyboardMoveWithoutMotionUnderXfwm4(KeyboardMoveWithoutMotion):
+    WINDOW_MANAGER = "xfwm4"
+
+
+@keyboard_move
+class KeyboardMoveWithoutMotionUnderMetacity(KeyboardMoveWithoutMotion):
+    WINDOW_MANAGER = "metacity"
+
+
+@keyboard_move
+class KeyboardMoveWithoutMotionUnderIcewm(KeyboardMoveWithoutMotion):
+    WINDOW_MANAGER = "icewm"

@@ -3,6 +3,14 @@
 
 from harness import *  # noqa: F401,F403
 
+# Started minimised with nothing left to count: the alarm comes at once.
+MINIMISED_ALARM = b"[SETTINGS]\r\nSTART TIME=0\r\nSTART RUNNING=YES\r\nSTART MINIMIZED=YES\r\n"
+
+
+def wait_alarm_restores(case, win):
+    case.wait_for("the alarm to restore the window", lambda: case.x.wm_state(win) == "Normal",
+                  state=lambda: case.x.wm_state(win))
+
 
 class SessionBus(OnDisplay):
     """The alarm's desktop notification and the count on the taskbar entry,
@@ -32,8 +40,7 @@ class SessionBus(OnDisplay):
 
     @keep_evidence
     def test_minimised_alarm_notifies_once_and_restart_withdraws(self):
-        win = self.start_on_bus(b"[SETTINGS]\r\nSTART TIME=0\r\nSTART RUNNING=YES\r\n"
-                                b"START MINIMIZED=YES\r\n")
+        win = self.start_on_bus(MINIMISED_ALARM)
         shown = self.wait_notify()
         note(f"notification: {shown}")
         self.assertEqual(shown["app_name"], "Vornic")
@@ -45,8 +52,7 @@ class SessionBus(OnDisplay):
         self.assertEqual(shown["replaces_id"], 0)
 
         # The alarm still restores the window, and its restore withdraws nothing.
-        self.wait_for("the alarm to restore the window",
-                      lambda: self.x.wm_state(win) == "Normal", state=lambda: self.x.wm_state(win))
+        wait_alarm_restores(self, win)
         title = self.x.title(win)
         for _ in range(2):
             title = self.wait_for("a tick", lambda: (lambda t: t if t and t != title else None)(
@@ -67,11 +73,9 @@ class SessionBus(OnDisplay):
 
     @keep_evidence
     def test_clicking_the_notification_brings_the_window_up(self):
-        win = self.start_on_bus(b"[SETTINGS]\r\nSTART TIME=0\r\nSTART RUNNING=YES\r\n"
-                                b"START MINIMIZED=YES\r\n")
+        win = self.start_on_bus(MINIMISED_ALARM)
         shown = self.wait_notify()
-        self.wait_for("the alarm to restore the window",
-                      lambda: self.x.wm_state(win) == "Normal", state=lambda: self.x.wm_state(win))
+        wait_alarm_restores(self, win)
         # The user puts it away again, then clicks the notification.
         self.x.tool("xdotool", "windowminimize", "--sync", str(win))
         self.wait_for("the window minimised", lambda: self.x.wm_state(win) == "Iconic")
@@ -124,8 +128,6 @@ class LateNotificationReply(SessionBus):
     usual call timeout) still has its bubble withdrawn and its click heard."""
 
     SERVICE_ARGS = ("--reply-after", "6")
-    MINIMISED_ALARM = (b"[SETTINGS]\r\nSTART TIME=0\r\nSTART RUNNING=YES\r\n"
-                       b"START MINIMIZED=YES\r\n")
 
     def wait_reply(self):
         return self.wait_for("the late reply", lambda: self.bus.calls("Replied"), timeout=20,
@@ -133,10 +135,9 @@ class LateNotificationReply(SessionBus):
 
     @keep_evidence
     def test_a_click_after_a_late_reply_brings_the_window_up(self):
-        win = self.start_on_bus(self.MINIMISED_ALARM)
+        win = self.start_on_bus(MINIMISED_ALARM)
         shown = self.wait_notify()
-        self.wait_for("the alarm to restore the window",
-                      lambda: self.x.wm_state(win) == "Normal", state=lambda: self.x.wm_state(win))
+        wait_alarm_restores(self, win)
         self.x.tool("xdotool", "windowminimize", "--sync", str(win))
         self.wait_for("the window minimised", lambda: self.x.wm_state(win) == "Iconic")
         self.assertEqual(self.wait_reply()["id"], shown["id"])
@@ -151,10 +152,9 @@ class LateNotificationReply(SessionBus):
 
     @keep_evidence
     def test_withdrawn_before_a_late_reply_it_is_closed_when_the_reply_comes(self):
-        win = self.start_on_bus(self.MINIMISED_ALARM)
+        win = self.start_on_bus(MINIMISED_ALARM)
         shown = self.wait_notify()
-        self.wait_for("the alarm to restore the window",
-                      lambda: self.x.wm_state(win) == "Normal", state=lambda: self.x.wm_state(win))
+        wait_alarm_restores(self, win)
         self.settled_geometry(win)
         self.press("Start")
         self.wait_for("a tick after the start", lambda: count_seconds(self.x.icon_name(win)) == 0)
@@ -184,11 +184,9 @@ class InstalledIcon(SessionBus):
         shutil.copy(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
                                  "resources", "icons", "vornic-128.png"), icon)
         self.exe, self.ini = program, os.path.join(os.path.dirname(program), "vornic.INI")
-        win = self.start_on_bus(b"[SETTINGS]\r\nSTART TIME=0\r\nSTART RUNNING=YES\r\n"
-                                b"START MINIMIZED=YES\r\n")
+        win = self.start_on_bus(MINIMISED_ALARM)
         self.assertEqual(self.wait_notify()["app_icon"], icon)
-        self.wait_for("the alarm to restore the window",
-                      lambda: self.x.wm_state(win) == "Normal", state=lambda: self.x.wm_state(win))
+        wait_alarm_restores(self, win)
         self.settled_geometry(win)
         self.close_via_button(win)
         self.assertEqual(self.wait_exit(), 0)
@@ -216,15 +214,13 @@ class Announcement(SessionBus):
         self.addCleanup(stop_process, listener)
         self.wait_for("the listener", lambda: read_jsonl(heard))
 
-        win = self.start_on_bus(b"[SETTINGS]\r\nSTART TIME=0\r\nSTART RUNNING=YES\r\n"
-                                b"START MINIMIZED=YES\r\n")
+        win = self.start_on_bus(MINIMISED_ALARM)
         said = self.wait_for("the announcement", lambda: [
             e for e in read_jsonl(heard) if e.get("role") == "notification"],
             state=lambda: read_jsonl(heard))
         note(f"heard: {said}")
         self.assertEqual([e["name"] for e in said], ["Time is up"])
-        self.wait_for("the alarm to restore the window",
-                      lambda: self.x.wm_state(win) == "Normal", state=lambda: self.x.wm_state(win))
+        wait_alarm_restores(self, win)
         self.settled_geometry(win)
         self.close_via_button(win)
         self.assertEqual(self.wait_exit(), 0)
@@ -236,12 +232,10 @@ class NoSessionBus(OnDisplay):
 
     @keep_evidence
     def test_alarm_without_a_session_bus(self):
-        win = self.start_program(b"[SETTINGS]\r\nSTART TIME=0\r\nSTART RUNNING=YES\r\n"
-                                 b"START MINIMIZED=YES\r\n")
+        win = self.start_program(MINIMISED_ALARM)
         self.assertEqual(self.wait_for("a window state", lambda: self.x.wm_state(win),
                                        interval=0.02), "Iconic")
-        self.wait_for("the alarm to restore the window",
-                      lambda: self.x.wm_state(win) == "Normal", state=lambda: self.x.wm_state(win))
+        wait_alarm_restores(self, win)
         self.wait_for("the flashing display", lambda: display_colours(self.x.grab(win)) ==
                       "inverted", interval=0.05)
         self.assertEqual(self.x.icon_name(win), "00:00")

@@ -31,8 +31,7 @@ class Snapping(OnDisplay):
 
     @keep_evidence
     def test_saved_position_by_the_edge_is_kept(self):
-        win = self.start_program(DEFAULT_INI.replace(b"WINDOW TOP=280", b"WINDOW TOP=4")
-                                 .replace(b"WINDOW LEFT=367", b"WINDOW LEFT=3"))
+        win = self.start_program(ini_at(3, 4))
         self.wait_for("the window shown", lambda: self.x.wm_state(win) == "Normal")
         self.assertEqual(self.settled_geometry(win)["frame"], (3, 4))
         self.assert_stays(win, (3, 4), "the saved start position was snapped")
@@ -84,8 +83,7 @@ class Snapping(OnDisplay):
 
     @keep_evidence
     def test_a_move_back_onto_the_start_position_snaps(self):
-        win = self.start_program(DEFAULT_INI.replace(b"WINDOW TOP=280", b"WINDOW TOP=100")
-                                 .replace(b"WINDOW LEFT=367", b"WINDOW LEFT=3"))
+        win = self.start_program(ini_at(3, 100))
         self.wait_for("the window shown", lambda: self.x.wm_state(win) == "Normal")
         self.assertEqual(self.settled_geometry(win)["frame"], (3, 100))
         time.sleep(placed())
@@ -142,8 +140,7 @@ class ScaledScreen(OnDisplay):
         self.assertEqual(self.wait_exit(), 0)
 
     def check_position_round_trip(self, name):
-        ini = (DEFAULT_INI.replace(b"WINDOW TOP=280", b"WINDOW TOP=%d" % self.TOP)
-               .replace(b"WINDOW LEFT=367", b"WINDOW LEFT=%d" % self.LEFT))
+        ini = ini_at(self.LEFT, self.TOP)
         win, geo, scale = self.start_scaled(name, ini)
         self.assertEqual(geo["frame"], (self.LEFT, self.TOP), f"the saved position at {name}")
         time.sleep(settled())
@@ -215,8 +212,7 @@ class LargeFontWithoutScaling(OnDisplay):
 
     @keep_evidence
     def test_layout_scales_with_the_text(self):
-        win = self.start_program(DEFAULT_INI.replace(b"WINDOW TOP=280", b"WINDOW TOP=40")
-                                 .replace(b"WINDOW LEFT=367", b"WINDOW LEFT=50"),
+        win = self.start_program(ini_at(50, 40),
                                  env={"QT_ENABLE_HIGHDPI_SCALING": "0", "QT_FONT_DPI": "192"})
         self.wait_for("the window shown", lambda: self.x.wm_state(win) == "Normal")
         geo = self.settled_geometry(win)

@@ -230,8 +230,7 @@ class PlatformChoice(ProgramCase):
 class CommandLine(OnDisplay):
     """The program reads no command line: Qt's own options change nothing."""
 
-    INI = (DEFAULT_INI.replace(b"WINDOW TOP=280", b"WINDOW TOP=77")
-           .replace(b"WINDOW LEFT=367", b"WINDOW LEFT=101"))
+    INI = ini_at(101, 77)
 
     def start_with(self, args):
         with open(self.ini, "wb") as f:

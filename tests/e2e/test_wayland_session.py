@@ -11,8 +11,7 @@ from compositors import OnWayland
 SESSION_PLATFORMS = ("wayland", "wayland;xcb")
 
 START_AT = (201, 133)
-START_INI = (DEFAULT_INI.replace(b"WINDOW TOP=280", b"WINDOW TOP=%d" % START_AT[1])
-             .replace(b"WINDOW LEFT=367", b"WINDOW LEFT=%d" % START_AT[0]))
+START_INI = ini_at(START_AT[0], START_AT[1])
 
 NEEDS_XWAYLAND = b"vornic: cannot start: no X display: on Wayland Vornic needs XWayland " \
                  b"(DISPLAY is not set)\n"
@@ -80,29 +79,22 @@ class WestonSession(OnWayland):
         self.assertEqual(saved_position(self.read_ini()), START_AT)
 
 
+@cases_of(WestonSession)
 class MutterSession(WestonSession):
     """The same under mutter, GNOME's compositor, which takes moves."""
 
     COMPOSITOR = "mutter"
     MOVES = True
     CLICKS = True
-    # Each class names its cases itself; that is how the build lists them.
-    test_runs_on_xwayland_and_saves_the_real_frame = \
-        WestonSession.test_runs_on_xwayland_and_saves_the_real_frame
-    test_started_minimised_writes_back_the_position_read = \
-        WestonSession.test_started_minimised_writes_back_the_position_read
 
 
+@cases_of(WestonSession)
 class KWinSession(WestonSession):
     """The same under KWin, KDE's compositor."""
 
     COMPOSITOR = "kwin"
     MOVES = True
     CLICKS = True
-    test_runs_on_xwayland_and_saves_the_real_frame = \
-        WestonSession.test_runs_on_xwayland_and_saves_the_real_frame
-    test_started_minimised_writes_back_the_position_read = \
-        WestonSession.test_started_minimised_writes_back_the_position_read
 
 
 class WaylandWithoutXWayland(OnWayland):

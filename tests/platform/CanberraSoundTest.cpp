@@ -408,11 +408,10 @@ TEST_F(CanberraSoundTest, ABeepThatFailedIsNotTriedAgainUntilTheNextAlarm)
         const char* situation;
         int openResult;
         int playResult;
-        int triesPerAlarm; // of the library, by situation: opens or plays
         const char* reason;
     } cases[] = {
-        {"no sound device", CA_ERROR_NODRIVER, CA_SUCCESS, 1, "no driver"},
-        {"the play fails", CA_SUCCESS, CA_ERROR_NOTFOUND, 1, "failed"},
+        {"no sound device", CA_ERROR_NODRIVER, CA_SUCCESS, "no driver"},
+        {"the play fails", CA_SUCCESS, CA_ERROR_NOTFOUND, "failed"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.situation);
@@ -420,6 +419,7 @@ TEST_F(CanberraSoundTest, ABeepThatFailedIsNotTriedAgainUntilTheNextAlarm)
         log.reset();
         log.openResult = c.openResult;
         log.playResult = c.playResult;
+        // The library's tries, by situation: opens or plays; one an alarm.
         const auto tries = [&] {
             std::lock_guard lock(log.mutex);
             return c.openResult != CA_SUCCESS ? log.created : int(log.played.size());
@@ -440,7 +440,7 @@ TEST_F(CanberraSoundTest, ABeepThatFailedIsNotTriedAgainUntilTheNextAlarm)
         for (int step = 2; step <= 6; ++step)
             sound.MessageBeep();
         EXPECT_EQ(beeps.size(), 6u) << "the later beeps waited for the worker";
-        EXPECT_EQ(tries(), c.triesPerAlarm);
+        EXPECT_EQ(tries(), 1);
         sound.HoldDevice(false);
 
         // The next alarm: beeps go to the fallback until the worker has let
@@ -448,9 +448,9 @@ TEST_F(CanberraSoundTest, ABeepThatFailedIsNotTriedAgainUntilTheNextAlarm)
         sound.HoldDevice(true);
         EXPECT_TRUE(QTest::qWaitFor(
             [&] {
-                if (tries() == c.triesPerAlarm)
+                if (tries() == 1)
                     sound.MessageBeep();
-                return tries() == 2 * c.triesPerAlarm;
+                return tries() == 2;
             },
             30000));
         sound.HoldDevice(false);

@@ -269,3 +269,9 @@ class Orca(ScreenReader):
         self.assertIn("Vornic", self.press("Down", "Vornic"))
         self.press("Down")
         self.assertIn("A simple countdown timer", self.press("Down", "A simple countdown timer"))
+
+        # Closing the help window gives the main window back to the reader,
+        # where the focus was.
+        back = self.press("alt+F4", "Vornic frame", "About page tab")
+        self.assertIn("Vornic frame", back)
+        self.assertIn("About page tab", back)

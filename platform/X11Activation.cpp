@@ -5,8 +5,7 @@
 
 #include <xcb/xcb.h>
 
-#include <cstdlib>
-#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -21,13 +20,10 @@ constexpr std::uint32_t AllDesktops = 0xFFFFFFFF;
 bool cardinal(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property, xcb_atom_t type,
               std::uint32_t& value)
 {
-    xcb_get_property_reply_t* reply =
-        xcb_get_property_reply(c, xcb_get_property(c, 0, window, property, type, 0, 1), nullptr);
-    const bool found = reply && reply->format == 32 && xcb_get_property_value_length(reply) >= 4;
-    if (found)
-        std::memcpy(&value, xcb_get_property_value(reply), sizeof value);
-    std::free(reply);
-    return found;
+    const std::vector<std::uint32_t> values = X11Requests::Values32(c, window, property, type, 1);
+    if (!values.empty())
+        value = values.front();
+    return !values.empty();
 }
 
 } // namespace

@@ -11,8 +11,9 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdlib>
-#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -25,41 +26,19 @@ constexpr unsigned long PollSleepUs = 2000;
 std::optional<QMargins> readExtents(xcb_connection_t* connection, xcb_window_t window,
                                     xcb_atom_t extents)
 {
-    xcb_generic_error_t* error = nullptr;
-    xcb_get_property_reply_t* reply = xcb_get_property_reply(
-        connection, xcb_get_property(connection, 0, window, extents, XCB_ATOM_CARDINAL, 0, 4),
-        &error);
-    std::free(error);
-    if (!reply)
+    const std::vector<std::uint32_t> v =
+        X11Requests::Values32(connection, window, extents, XCB_ATOM_CARDINAL, 4);
+    if (v.size() != 4)
         return std::nullopt;
-    std::optional<QMargins> found;
-    if (reply->type == XCB_ATOM_CARDINAL && reply->format == 32 &&
-        xcb_get_property_value_length(reply) == 16) {
-        const auto* v = static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
-        // Left, right, top, bottom.
-        found = QMargins(int(v[0]), int(v[2]), int(v[1]), int(v[3]));
-    }
-    std::free(reply);
-    return found;
+    // Left, right, top, bottom.
+    return QMargins(int(v[0]), int(v[2]), int(v[1]), int(v[3]));
 }
 
 bool supportedByWindowManager(xcb_connection_t* connection, xcb_window_t root, xcb_atom_t what)
 {
-    const xcb_atom_t supported = X11Requests::Atom(connection, "_NET_SUPPORTED");
-    xcb_get_property_reply_t* reply = xcb_get_property_reply(
-        connection, xcb_get_property(connection, 0, root, supported, XCB_ATOM_ATOM, 0, 4096),
-        nullptr);
-    if (!reply)
-        return false;
-    bool found = false;
-    if (reply->type == XCB_ATOM_ATOM && reply->format == 32) {
-        const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
-        const int n = xcb_get_property_value_length(reply) / 4;
-        for (int i = 0; i < n && !found; ++i)
-            found = atoms[i] == what;
-    }
-    std::free(reply);
-    return found;
+    const std::vector<std::uint32_t> atoms = X11Requests::Values32(
+        connection, root, X11Requests::Atom(connection, "_NET_SUPPORTED"), XCB_ATOM_ATOM);
+    return std::find(atoms.begin(), atoms.end(), what) != atoms.end();
 }
 
 } // namespace

@@ -16,6 +16,26 @@ xcb_atom_t Atom(xcb_connection_t* connection, const char* name, bool onlyIfExist
     return atom;
 }
 
+std::vector<std::uint32_t> Values32(xcb_connection_t* connection, xcb_get_property_cookie_t cookie)
+{
+    xcb_generic_error_t* error = nullptr;
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(connection, cookie, &error);
+    std::free(error);
+    std::vector<std::uint32_t> values;
+    if (reply && reply->format == 32) {
+        const auto* data = static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
+        values.assign(data, data + xcb_get_property_value_length(reply) / 4);
+    }
+    std::free(reply);
+    return values;
+}
+
+std::vector<std::uint32_t> Values32(xcb_connection_t* connection, xcb_window_t window,
+                                    xcb_atom_t property, xcb_atom_t type, std::uint32_t length)
+{
+    return Values32(connection, xcb_get_property(connection, 0, window, property, type, 0, length));
+}
+
 void AskWindowManager(xcb_connection_t* connection, xcb_window_t root, xcb_window_t window,
                       xcb_atom_t type, std::initializer_list<std::uint32_t> data)
 {

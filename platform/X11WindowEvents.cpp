@@ -127,9 +127,11 @@ void X11WindowEvents::quietTopLevel(QWindow* window)
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     if (!x11 || !x11->connection())
         return;
+    // Once per connection: the buffer size stays with the socket.
+    if (x11->connection() != m_connection)
+        widenSendBuffer(x11->connection());
     m_connection = x11->connection();
     m_window = xcb_window_t(window->winId());
-    widenSendBuffer(m_connection);
     // The frame may be there already (a second show); otherwise its reparent
     // notice brings it.
     xcb_query_tree_reply_t* tree =

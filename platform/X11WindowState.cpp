@@ -5,9 +5,10 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdlib>
-#include <cstring>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -83,30 +84,17 @@ MinimisedState::Reading X11WindowState::read()
     const xcb_get_window_attributes_cookie_t attributes =
         xcb_get_window_attributes(m_connection, m_window);
 
+    if (const std::vector<std::uint32_t> values = X11Requests::Values32(m_connection, wmState);
+        !values.empty()) {
+        const std::uint32_t value = values.front();
+        reading.wmState = value == IconicState      ? MinimisedState::WmState::Iconic
+                          : value == NormalState    ? MinimisedState::WmState::Normal
+                          : value == WithdrawnState ? MinimisedState::WmState::Withdrawn
+                                                    : MinimisedState::WmState::Absent;
+    }
+    const std::vector<std::uint32_t> atoms = X11Requests::Values32(m_connection, netWmState);
+    reading.hidden = std::find(atoms.begin(), atoms.end(), m_hidden) != atoms.end();
     xcb_generic_error_t* error = nullptr;
-    if (xcb_get_property_reply_t* reply = xcb_get_property_reply(m_connection, wmState, &error)) {
-        if (reply->format == 32 && xcb_get_property_value_length(reply) >= 4) {
-            std::uint32_t value = 0;
-            std::memcpy(&value, xcb_get_property_value(reply), sizeof value);
-            reading.wmState = value == IconicState      ? MinimisedState::WmState::Iconic
-                              : value == NormalState    ? MinimisedState::WmState::Normal
-                              : value == WithdrawnState ? MinimisedState::WmState::Withdrawn
-                                                        : MinimisedState::WmState::Absent;
-        }
-        std::free(reply);
-    }
-    std::free(std::exchange(error, nullptr));
-    if (xcb_get_property_reply_t* reply =
-            xcb_get_property_reply(m_connection, netWmState, &error)) {
-        if (reply->format == 32) {
-            const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
-            const int count = xcb_get_property_value_length(reply) / int(sizeof(xcb_atom_t));
-            for (int i = 0; i < count; ++i)
-                reading.hidden = reading.hidden || atoms[i] == m_hidden;
-        }
-        std::free(reply);
-    }
-    std::free(std::exchange(error, nullptr));
     if (xcb_get_window_attributes_reply_t* reply =
             xcb_get_window_attributes_reply(m_connection, attributes, &error)) {
         reading.mapped = reply->map_state != XCB_MAP_STATE_UNMAPPED;

@@ -8,8 +8,6 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <cstring>
 #include <vector>
 
 // Last: its macros (None, Bool, Status) would rename Qt's.
@@ -107,21 +105,10 @@ public:
         return xcb_get_property(m_connection, 0, window, property, type, 0, 4096);
     }
 
-    // A window gone meanwhile gives an error, taken here rather than left
-    // to Qt, which would print it.
     QList<quint32> answer(xcb_get_property_cookie_t cookie)
     {
-        xcb_generic_error_t* error = nullptr;
-        xcb_get_property_reply_t* reply = xcb_get_property_reply(m_connection, cookie, &error);
-        std::free(error);
-        QList<quint32> values;
-        if (reply && reply->format == 32) {
-            const auto* data = static_cast<const quint32*>(xcb_get_property_value(reply));
-            const int count = xcb_get_property_value_length(reply) / 4;
-            values = QList<quint32>(data, data + count);
-        }
-        std::free(reply);
-        return values;
+        const std::vector<std::uint32_t> values = X11Requests::Values32(m_connection, cookie);
+        return QList<quint32>(values.begin(), values.end());
     }
 
 private:

@@ -349,11 +349,12 @@ void TForm::applyWindowTexts()
     if (newTitle) {
         setWindowTitle(title);
         m_windowSystem.titleWritten();
-    }
-    // Qt queues a change of the icon name alone until something else flushes
-    // the connection; push it out so the taskbar moves each second.
-    if (newIconText)
+    } else if (newIconText) {
+        // Qt queues a change of the icon name alone until something else
+        // flushes the connection; push it out so the taskbar moves each
+        // second.
         m_windowSystem.flush();
+    }
 }
 
 void TForm::closeEvent(QCloseEvent* event)

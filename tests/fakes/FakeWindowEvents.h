@@ -19,17 +19,10 @@ public:
     bool pointerButtonDown(const QWidget*) override { return false; }
     void flush() override { ++flushes; }
     void titleWritten() override { ++titleWrites; }
-    std::optional<QMargins> frameExtents(const QWidget*) override
-    {
-        ++frameExtentAsks;
-        return extents;
-    }
+    std::optional<QMargins> frameExtents(const QWidget*) override { return extents; }
     bool placesFrames() const override { return framesPlaced; }
-    QRect workArea(const QRect& monitor) override
-    {
-        workAreasAsked << monitor;
-        return workAreaOf ? workAreaOf(monitor) : QRect();
-    }
+    // Cannot tell: Qt's own work area stands.
+    QRect workArea(const QRect&) override { return {}; }
     void watchFrame(std::function<void()> movedHandler,
                     std::function<void(bool)> grabbedHandler) override
     {
@@ -40,21 +33,18 @@ public:
     {
         minimisedChanged = std::move(changedHandler);
     }
+    // Leaves Qt's raise and activation to do what they can, as off X11.
     bool bringBack(QWindow* window) override
     {
         broughtBack << window;
-        return bringsBack;
+        return false;
     }
     QList<QPointer<QWindow>> windows;
     QList<QPointer<QWindow>> broughtBack;
-    // Whether bringBack does it all, as on X11, or leaves Qt's raise and
-    // activation to do what they can.
-    bool bringsBack = false;
     int flushes = 0;
     int titleWrites = 0;
     // The window manager's border, as it would answer; none by default.
     std::optional<QMargins> extents;
-    int frameExtentAsks = 0;
     // As the X11 service answers; false stands for a window system without
     // positions.
     bool framesPlaced = true;
@@ -63,8 +53,4 @@ public:
     std::function<void()> moved;
     std::function<void(bool)> grabbed;
     std::function<void(bool)> minimisedChanged;
-    // The monitors' work areas the window system tells, and the monitors
-    // asked about.
-    std::function<QRect(const QRect&)> workAreaOf;
-    QList<QRect> workAreasAsked;
 };

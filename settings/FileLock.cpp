@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "settings/FileLock.h"
 
+#include "base/FaultHook.h"
 #include "base/FileIo.h"
 
 #include <QElapsedTimer>
@@ -20,23 +21,10 @@ namespace {
 using FileIo::Fd;
 using FileIo::SameFile;
 
-std::function<int(FileLock::Call)>& faultHook()
-{
-    static std::function<int(FileLock::Call)> hook;
-    return hook;
-}
-
 // True when a test made the call fail; errno then holds its error.
 bool injected(FileLock::Call call)
 {
-    const auto& hook = faultHook();
-    if (!hook)
-        return false;
-    const int error = hook(call);
-    if (error == 0)
-        return false;
-    errno = error;
-    return true;
+    return FaultHook<FileLock::Call>::Injected(call);
 }
 
 // The longest pause between two tries: a save holds its lock for a few
@@ -486,5 +474,5 @@ void FileLock::releaseHeld()
 
 void FileLock::SetFaultForTesting(std::function<int(Call)> fault)
 {
-    faultHook() = std::move(fault);
+    FaultHook<Call>::Set(std::move(fault));
 }

@@ -17,7 +17,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <functional>
 #include <optional>
 #include <ostream>
@@ -309,23 +308,19 @@ QByteArray withHeaderChecksum(QByteArray journal)
 {
     RollbackJournal::Checksum sum;
     sum.add(journal.constData(), 72);
-    const quint64 value = qToLittleEndian(sum.value());
-    std::memcpy(journal.data() + 72, &value, 8);
+    qToLittleEndian<quint64>(sum.value(), journal.data() + 72);
     return journal;
 }
 
 QByteArray with64(QByteArray journal, int at, quint64 value, bool fixChecksum = true)
 {
-    value = qToLittleEndian(value);
-    std::memcpy(journal.data() + at, &value, 8);
+    qToLittleEndian<quint64>(value, journal.data() + at);
     return fixChecksum ? withHeaderChecksum(journal) : journal;
 }
 
 quint64 read64(const QByteArray& journal, int at)
 {
-    quint64 value;
-    std::memcpy(&value, journal.constData() + at, 8);
-    return qFromLittleEndian(value);
+    return qFromLittleEndian<quint64>(journal.constData() + at);
 }
 
 struct SpoiledCase

@@ -422,7 +422,7 @@ FileLock::FileLock(FileLock&& other) noexcept
 FileLock& FileLock::operator=(FileLock&& other) noexcept
 {
     if (this != &other) {
-        releaseHeld();
+        release();
         m_fd = std::exchange(other.m_fd, -1);
         m_outcome = std::exchange(other.m_outcome, Outcome::Unavailable);
         m_method = std::exchange(other.m_method, Method::None);
@@ -435,15 +435,10 @@ FileLock& FileLock::operator=(FileLock&& other) noexcept
 
 FileLock::~FileLock()
 {
-    releaseHeld();
+    release();
 }
 
 void FileLock::release()
-{
-    releaseHeld();
-}
-
-void FileLock::releaseHeld()
 {
     if (m_outcome != Outcome::Locked)
         return;

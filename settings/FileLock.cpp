@@ -71,15 +71,19 @@ Try tryRecordLock(int fd, FileLock::Mode mode, int& command)
     }
 }
 
+// The first 4096 bytes: more than a lock file or a /proc file read here holds.
+QByteArray readSmall(int fd)
+{
+    QByteArray data(4096, Qt::Uninitialized);
+    const ssize_t n = FileIo::Read(fd, data.data(), data.size());
+    data.truncate(n > 0 ? n : 0);
+    return data;
+}
+
 QByteArray readSmallFile(const char* path)
 {
     const Fd fd(::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (fd.get() < 0)
-        return {};
-    QByteArray data(4096, Qt::Uninitialized);
-    const ssize_t n = FileIo::Read(fd.get(), data.data(), data.size());
-    data.truncate(n > 0 ? n : 0);
-    return data;
+    return fd.get() < 0 ? QByteArray() : readSmall(fd.get());
 }
 
 // Who this process is, as a lock file records it.
@@ -183,11 +187,8 @@ bool isStale(const QByteArray& path, struct stat& held, Unreadable& unreadable)
     const Fd fd(::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (fd.get() < 0 || ::fstat(fd.get(), &held) != 0)
         return false;
-    QByteArray text(4096, Qt::Uninitialized);
-    const ssize_t n = FileIo::Read(fd.get(), text.data(), text.size());
-    text.truncate(n > 0 ? n : 0);
     Owner owner;
-    if (parseRecord(text, owner)) {
+    if (parseRecord(readSmall(fd.get()), owner)) {
         unreadable = {};
         return ownerEnded(owner);
     }

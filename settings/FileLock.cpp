@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "settings/FileLock.h"
 
+#include "base/FaultHook.h"
 #include "base/FileIo.h"
 
 #include <QElapsedTimer>
@@ -20,23 +21,10 @@ namespace {
 using FileIo::Fd;
 using FileIo::SameFile;
 
-std::function<int(FileLock::Call)>& faultHook()
-{
-    static std::function<int(FileLock::Call)> hook;
-    return hook;
-}
-
 // True when a test made the call fail; errno then holds its error.
 bool injected(FileLock::Call call)
 {
-    const auto& hook = faultHook();
-    if (!hook)
-        return false;
-    const int error = hook(call);
-    if (error == 0)
-        return false;
-    errno = error;
-    return true;
+    return FaultHook<FileLock::Call>::Injected(call);
 }
 
 // The longest pause between two tries: a save holds its lock for a few
@@ -83,15 +71,19 @@ Try tryRecordLock(int fd, FileLock::Mode mode, int& command)
     }
 }
 
+// The first 4096 bytes: more than a lock file or a /proc file read here holds.
+QByteArray readSmall(int fd)
+{
+    QByteArray data(4096, Qt::Uninitialized);
+    const ssize_t n = FileIo::Read(fd, data.data(), data.size());
+    data.truncate(n > 0 ? n : 0);
+    return data;
+}
+
 QByteArray readSmallFile(const char* path)
 {
     const Fd fd(::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (fd.get() < 0)
-        return {};
-    QByteArray data(4096, Qt::Uninitialized);
-    const ssize_t n = FileIo::Read(fd.get(), data.data(), data.size());
-    data.truncate(n > 0 ? n : 0);
-    return data;
+    return fd.get() < 0 ? QByteArray() : readSmall(fd.get());
 }
 
 // Who this process is, as a lock file records it.
@@ -195,11 +187,8 @@ bool isStale(const QByteArray& path, struct stat& held, Unreadable& unreadable)
     const Fd fd(::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (fd.get() < 0 || ::fstat(fd.get(), &held) != 0)
         return false;
-    QByteArray text(4096, Qt::Uninitialized);
-    const ssize_t n = FileIo::Read(fd.get(), text.data(), text.size());
-    text.truncate(n > 0 ? n : 0);
     Owner owner;
-    if (parseRecord(text, owner)) {
+    if (parseRecord(readSmall(fd.get()), owner)) {
         unreadable = {};
         return ownerEnded(owner);
     }
@@ -434,7 +423,7 @@ FileLock::FileLock(FileLock&& other) noexcept
 FileLock& FileLock::operator=(FileLock&& other) noexcept
 {
     if (this != &other) {
-        releaseHeld();
+        release();
         m_fd = std::exchange(other.m_fd, -1);
         m_outcome = std::exchange(other.m_outcome, Outcome::Unavailable);
         m_method = std::exchange(other.m_method, Method::None);
@@ -447,15 +436,10 @@ FileLock& FileLock::operator=(FileLock&& other) noexcept
 
 FileLock::~FileLock()
 {
-    releaseHeld();
+    release();
 }
 
 void FileLock::release()
-{
-    releaseHeld();
-}
-
-void FileLock::releaseHeld()
 {
     if (m_outcome != Outcome::Locked)
         return;
@@ -486,5 +470,5 @@ void FileLock::releaseHeld()
 
 void FileLock::SetFaultForTesting(std::function<int(Call)> fault)
 {
-    faultHook() = std::move(fault);
+    FaultHook<Call>::Set(std::move(fault));
 }

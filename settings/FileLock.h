@@ -82,8 +82,6 @@ public:
     static void SetFaultForTesting(std::function<int(Call)> fault);
 
 private:
-    void releaseHeld();
-
     int m_fd = -1;
     Outcome m_outcome = Outcome::Unavailable;
     Method m_method = Method::None;

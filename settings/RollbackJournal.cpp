@@ -42,20 +42,6 @@ quint64 round64(quint64 acc, quint64 input)
     return rotl(acc + input * P2, 31) * P1;
 }
 
-quint64 load64(const unsigned char* p)
-{
-    quint64 v;
-    std::memcpy(&v, p, sizeof v);
-    return qFromLittleEndian(v);
-}
-
-quint32 load32(const unsigned char* p)
-{
-    quint32 v;
-    std::memcpy(&v, p, sizeof v);
-    return qFromLittleEndian(v);
-}
-
 // The journal's header, little-endian on disk.
 constexpr char Magic[8] = {'V', 'O', 'R', 'N', 'J', 'R', 'N', 'L'};
 constexpr quint32 Version = 1;
@@ -72,31 +58,23 @@ struct Header
     quint64 oldSum = 0;
 };
 
-void put64(char* at, quint64 v)
-{
-    v = qToLittleEndian(v);
-    std::memcpy(at, &v, sizeof v);
-}
-
 QByteArray encode(const Header& h)
 {
     QByteArray out(HeaderSize, '\0');
     char* p = out.data();
     std::memcpy(p, Magic, sizeof Magic);
-    const quint32 version = qToLittleEndian(Version);
-    std::memcpy(p + 8, &version, 4);
-    const quint32 size = qToLittleEndian(quint32(HeaderSize));
-    std::memcpy(p + 12, &size, 4);
-    put64(p + 16, h.device);
-    put64(p + 24, h.inode);
-    put64(p + 32, quint64(h.oldSize));
-    put64(p + 40, quint64(h.newSize));
-    put64(p + 48, quint64(h.from));
-    put64(p + 56, quint64(h.length));
-    put64(p + 64, h.oldSum);
+    qToLittleEndian<quint32>(Version, p + 8);
+    qToLittleEndian<quint32>(quint32(HeaderSize), p + 12);
+    qToLittleEndian<quint64>(h.device, p + 16);
+    qToLittleEndian<quint64>(h.inode, p + 24);
+    qToLittleEndian<quint64>(quint64(h.oldSize), p + 32);
+    qToLittleEndian<quint64>(quint64(h.newSize), p + 40);
+    qToLittleEndian<quint64>(quint64(h.from), p + 48);
+    qToLittleEndian<quint64>(quint64(h.length), p + 56);
+    qToLittleEndian<quint64>(h.oldSum, p + 64);
     Checksum sum;
     sum.add(p, 72);
-    put64(p + 72, sum.value());
+    qToLittleEndian<quint64>(sum.value(), p + 72);
     return out;
 }
 
@@ -105,20 +83,21 @@ bool decode(const QByteArray& bytes, Header& h)
 {
     if (bytes.size() != HeaderSize || std::memcmp(bytes.constData(), Magic, sizeof Magic) != 0)
         return false;
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
-    if (load32(p + 8) != Version || load32(p + 12) != HeaderSize)
+    const char* p = bytes.constData();
+    if (qFromLittleEndian<quint32>(p + 8) != Version ||
+        qFromLittleEndian<quint32>(p + 12) != HeaderSize)
         return false;
     Checksum sum;
     sum.add(bytes.constData(), 72);
-    if (sum.value() != load64(p + 72))
+    if (sum.value() != qFromLittleEndian<quint64>(p + 72))
         return false;
-    h.device = load64(p + 16);
-    h.inode = load64(p + 24);
-    h.oldSize = qint64(load64(p + 32));
-    h.newSize = qint64(load64(p + 40));
-    h.from = qint64(load64(p + 48));
-    h.length = qint64(load64(p + 56));
-    h.oldSum = load64(p + 64);
+    h.device = qFromLittleEndian<quint64>(p + 16);
+    h.inode = qFromLittleEndian<quint64>(p + 24);
+    h.oldSize = qint64(qFromLittleEndian<quint64>(p + 32));
+    h.newSize = qint64(qFromLittleEndian<quint64>(p + 40));
+    h.from = qint64(qFromLittleEndian<quint64>(p + 48));
+    h.length = qint64(qFromLittleEndian<quint64>(p + 56));
+    h.oldSum = qFromLittleEndian<quint64>(p + 64);
     return true;
 }
 
@@ -261,12 +240,12 @@ void Checksum::add(const char* data, qsizetype size)
         if (m_pendingSize < 32)
             return;
         for (int i = 0; i < 4; ++i)
-            m_lanes[i] = round64(m_lanes[i], load64(m_pending + 8 * i));
+            m_lanes[i] = round64(m_lanes[i], qFromLittleEndian<quint64>(m_pending + 8 * i));
         m_pendingSize = 0;
     }
     for (; size >= 32; p += 32, size -= 32) {
         for (int i = 0; i < 4; ++i)
-            m_lanes[i] = round64(m_lanes[i], load64(p + 8 * i));
+            m_lanes[i] = round64(m_lanes[i], qFromLittleEndian<quint64>(p + 8 * i));
     }
     std::memcpy(m_pending, p, size_t(size));
     m_pendingSize = int(size);
@@ -286,9 +265,9 @@ quint64 Checksum::value() const
     const unsigned char* p = m_pending;
     int left = m_pendingSize;
     for (; left >= 8; p += 8, left -= 8)
-        h = rotl(h ^ round64(0, load64(p)), 27) * P1 + P4;
+        h = rotl(h ^ round64(0, qFromLittleEndian<quint64>(p)), 27) * P1 + P4;
     if (left >= 4) {
-        h = rotl(h ^ (quint64(load32(p)) * P1), 23) * P2 + P3;
+        h = rotl(h ^ (quint64(qFromLittleEndian<quint32>(p)) * P1), 23) * P2 + P3;
         p += 4;
         left -= 4;
     }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "settings/SafeFileWriter.h"
 
+#include "base/FaultHook.h"
 #include "base/FileIo.h"
 #include "settings/RollbackJournal.h"
 
@@ -26,23 +27,10 @@ using FileIo::ChunkSize;
 using FileIo::Fd;
 using FileIo::SameFile;
 
-std::function<int(SafeFileWriter::Step)>& faultHook()
-{
-    static std::function<int(SafeFileWriter::Step)> hook;
-    return hook;
-}
-
 // True when a test made the step fail; errno then holds its error.
 bool injected(SafeFileWriter::Step step)
 {
-    const auto& hook = faultHook();
-    if (!hook)
-        return false;
-    const int error = hook(step);
-    if (error == 0)
-        return false;
-    errno = error;
-    return true;
+    return FaultHook<SafeFileWriter::Step>::Injected(step);
 }
 
 void syncFolderOf(const QByteArray& path)
@@ -467,5 +455,5 @@ bool SafeFileWriter::Injected(Step step)
 
 void SafeFileWriter::SetFaultForTesting(std::function<int(Step)> fault)
 {
-    faultHook() = std::move(fault);
+    FaultHook<Step>::Set(std::move(fault));
 }

@@ -17,7 +17,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <functional>
 #include <optional>
 #include <ostream>
@@ -73,6 +72,12 @@ TEST(JournalChecksum, IsXxh64AndTheSameInAnyPieces)
         EXPECT_EQ(sum.value(), whole) << cut;
     }
 }
+
+const QByteArray Head = "; mine\r\n[S]\r\nK=";
+const QByteArray Tail = "\r\n[T]\r\nX=1\r\n; " + QByteArray(300000, 't') + "\r\n";
+// The content most cases save over, and its value.
+const QByteArray OldValue(2000, 'o');
+const QByteArray OldContent = Head + OldValue + Tail;
 
 // Where the save lands: beside a hard-linked file, or, for a writable file
 // in a folder that takes no new file, in the state folder.
@@ -142,6 +147,14 @@ protected:
         return TIniFile(file).ReadString("S", "K", "missing");
     }
 
+    // A read puts the old content back whole, and no journal stays.
+    void expectReadPutsTheOldContentBack() const
+    {
+        EXPECT_PRED_FORMAT2(sameBytes, readValue(m_file), OldValue);
+        EXPECT_PRED_FORMAT2(sameBytes, readBytes(m_file), OldContent);
+        EXPECT_EQ(journals(), QStringList());
+    }
+
     // A save in a child that dies at the step, as a kill there would leave
     // things; false when the save never came to the step.
     static bool saveKilledAt(const QString& file, const QByteArray& value, Step step)
@@ -168,9 +181,6 @@ protected:
     QTemporaryDir m_dir;
     QString m_file;
 };
-
-const QByteArray Head = "; mine\r\n[S]\r\nK=";
-const QByteArray Tail = "\r\n[T]\r\nX=1\r\n; " + QByteArray(300000, 't') + "\r\n";
 
 struct KillCase
 {
@@ -209,8 +219,7 @@ TEST_P(JournalKillTest, NextReaderSeesTheWholeOldContent)
         for (const qsizetype length : {qsizetype(9000), qsizetype(10)}) {
             SCOPED_TRACE(testing::Message() << (where == Where::Beside ? "beside" : "state folder")
                                             << ", new length " << length);
-            const QByteArray old = Head + QByteArray(2000, 'o') + Tail;
-            prepare(where, old);
+            prepare(where, OldContent);
             std::optional<ClosedFolder> closed;
             if (where == Where::StateFolder) {
                 closed.emplace(m_dir.filePath(QStringLiteral("sub")));
@@ -225,8 +234,8 @@ TEST_P(JournalKillTest, NextReaderSeesTheWholeOldContent)
                 EXPECT_PRED_FORMAT2(sameBytes, readBytes(m_file), Head + value + Tail);
                 continue;
             }
-            EXPECT_PRED_FORMAT2(sameBytes, readValue(m_file), QByteArray(2000, 'o'));
-            EXPECT_PRED_FORMAT2(sameBytes, readBytes(m_file), old);
+            EXPECT_PRED_FORMAT2(sameBytes, readValue(m_file), OldValue);
+            EXPECT_PRED_FORMAT2(sameBytes, readBytes(m_file), OldContent);
             // A temporary of a journal cut while written is all that stays.
             for (const QString& name : journals())
                 EXPECT_TRUE(name.endsWith(QStringLiteral(".journal.tmp"))) << name.toStdString();
@@ -261,17 +270,14 @@ TEST_F(JournalTest, WriteThatFailsForGoodIsPutRightByTheNextReader)
     for (const Step failing : {Step::WritePart, Step::Write, Step::Sync}) {
         for (const qsizetype length : {qsizetype(3000), qsizetype(9000), qsizetype(10)}) {
             SCOPED_TRACE(testing::Message() << "step " << int(failing) << ", length " << length);
-            const QByteArray old = Head + QByteArray(2000, 'o') + Tail;
-            prepare(Where::Beside, old);
+            prepare(Where::Beside, OldContent);
             {
                 const FaultsAt fault(
                     [failing](Step at) { return at == failing || at == Step::RollBack ? EIO : 0; });
                 EXPECT_THROW(save(m_file, QByteArray(length, 'n')), EIniFileException);
             }
             EXPECT_EQ(journals(), QStringList(QStringLiteral(".vornic.INI.journal")));
-            EXPECT_PRED_FORMAT2(sameBytes, readValue(m_file), QByteArray(2000, 'o'));
-            EXPECT_PRED_FORMAT2(sameBytes, readBytes(m_file), old);
-            EXPECT_EQ(journals(), QStringList());
+            expectReadPutsTheOldContentBack();
         }
     }
 }
@@ -302,23 +308,19 @@ QByteArray withHeaderChecksum(QByteArray journal)
 {
     RollbackJournal::Checksum sum;
     sum.add(journal.constData(), 72);
-    const quint64 value = qToLittleEndian(sum.value());
-    std::memcpy(journal.data() + 72, &value, 8);
+    qToLittleEndian<quint64>(sum.value(), journal.data() + 72);
     return journal;
 }
 
 QByteArray with64(QByteArray journal, int at, quint64 value, bool fixChecksum = true)
 {
-    value = qToLittleEndian(value);
-    std::memcpy(journal.data() + at, &value, 8);
+    qToLittleEndian<quint64>(value, journal.data() + at);
     return fixChecksum ? withHeaderChecksum(journal) : journal;
 }
 
 quint64 read64(const QByteArray& journal, int at)
 {
-    quint64 value;
-    std::memcpy(&value, journal.constData() + at, 8);
-    return qFromLittleEndian(value);
+    return qFromLittleEndian<quint64>(journal.constData() + at);
 }
 
 struct SpoiledCase
@@ -372,7 +374,7 @@ protected:
     // journal the old ones.
     Hot hot()
     {
-        prepare(Where::Beside, Head + QByteArray(2000, 'o') + Tail);
+        prepare(Where::Beside, OldContent);
         EXPECT_TRUE(saveKilledAt(m_file, QByteArray(10, 'n'), Step::Sync));
         return {readBytes(m_file), readBytes(besideJournal())};
     }
@@ -405,7 +407,7 @@ INSTANTIATE_TEST_SUITE_P(Journals, SpoiledJournalTest, ::testing::ValuesIn(spoil
 // stands at its name, nor another file whose journal name it is given.
 TEST_F(JournalTest, JournalOfAnotherFileIsNeverApplied)
 {
-    prepare(Where::Beside, Head + QByteArray(2000, 'o') + Tail);
+    prepare(Where::Beside, OldContent);
     ASSERT_TRUE(saveKilledAt(m_file, "new", Step::Sync));
     const QByteArray journal = readBytes(besideJournal());
 
@@ -435,14 +437,11 @@ TEST_F(JournalTest, JournalOfAnotherFileIsNeverApplied)
 // beside it.
 TEST_F(JournalTest, HotJournalInTheStateFolderIsRolledBack)
 {
-    const QByteArray old = Head + QByteArray(2000, 'o') + Tail;
-    prepare(Where::Beside, old);
+    prepare(Where::Beside, OldContent);
     ASSERT_TRUE(saveKilledAt(m_file, "new", Step::Sync));
     ASSERT_TRUE(QDir().mkpath(m_state.folder()));
     ASSERT_TRUE(QFile::rename(besideJournal(), stateJournal()));
-    EXPECT_PRED_FORMAT2(sameBytes, readValue(m_file), QByteArray(2000, 'o'));
-    EXPECT_PRED_FORMAT2(sameBytes, readBytes(m_file), old);
-    EXPECT_EQ(journals(), QStringList());
+    expectReadPutsTheOldContentBack();
 }
 
 // When the place beside the file is taken by a journal that is not its own,
@@ -467,13 +466,12 @@ TEST_F(JournalTest, SaveWithoutAPlaceForItsJournalWritesNothing)
 // journal, which waits for the next access that can.
 TEST_F(JournalTest, ReaderThatCannotRollBackReadsTheOldContent)
 {
-    const QByteArray old = Head + QByteArray(2000, 'o') + Tail;
-    prepare(Where::Beside, old);
+    prepare(Where::Beside, OldContent);
     ASSERT_TRUE(saveKilledAt(m_file, "new", Step::Sync));
     const QByteArray torn = readBytes(m_file);
     {
         const FaultsAt fault([](Step at) { return at == Step::RollBack ? EIO : 0; });
-        EXPECT_PRED_FORMAT2(sameBytes, readValue(m_file), QByteArray(2000, 'o'));
+        EXPECT_PRED_FORMAT2(sameBytes, readValue(m_file), OldValue);
     }
     EXPECT_PRED_FORMAT2(sameBytes, readBytes(m_file), torn);
     {
@@ -482,21 +480,19 @@ TEST_F(JournalTest, ReaderThatCannotRollBackReadsTheOldContent)
         const int other = ::open(QFile::encodeName(m_file).constData(), O_RDONLY);
         ASSERT_GE(other, 0);
         ASSERT_EQ(::flock(other, LOCK_SH), 0);
-        EXPECT_PRED_FORMAT2(sameBytes, readValue(m_file), QByteArray(2000, 'o'));
+        EXPECT_PRED_FORMAT2(sameBytes, readValue(m_file), OldValue);
         ::close(other);
     }
     EXPECT_PRED_FORMAT2(sameBytes, readBytes(m_file), torn);
     if (::geteuid() != 0) {
         // A file this user may read but not write.
         ASSERT_EQ(::chmod(QFile::encodeName(m_file).constData(), 0444), 0);
-        EXPECT_PRED_FORMAT2(sameBytes, readValue(m_file), QByteArray(2000, 'o'));
+        EXPECT_PRED_FORMAT2(sameBytes, readValue(m_file), OldValue);
         EXPECT_PRED_FORMAT2(sameBytes, readBytes(m_file), torn);
         ASSERT_EQ(::chmod(QFile::encodeName(m_file).constData(), 0644), 0);
     }
     EXPECT_EQ(journals(), QStringList(QStringLiteral(".vornic.INI.journal")));
-    EXPECT_PRED_FORMAT2(sameBytes, readValue(m_file), QByteArray(2000, 'o'));
-    EXPECT_PRED_FORMAT2(sameBytes, readBytes(m_file), old);
-    EXPECT_EQ(journals(), QStringList());
+    expectReadPutsTheOldContentBack();
 }
 
 // Staging a large new content: a place that fills up while it is written

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "settings/FileLock.h"
 
-#include "base/FaultHook.h"
 #include "base/FileIo.h"
+#include "settings/FaultHook.h"
 
 #include <QElapsedTimer>
 #include <QFile>

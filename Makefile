@@ -34,8 +34,8 @@ bench: build
 
 test: lint check check-unprivileged sanitize fuzz
 
-# No include from a layer to one above it, no X server call outside platform/,
-# and every C++ file as clang-format writes it.
+# No include from a layer to one above it, no X server call or Qt private
+# header outside platform/, and every C++ file as clang-format writes it.
 lint: deps
 	tools/check-layers.sh
 	tools/check-format.sh

@@ -1,7 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "settings/IniLineScanner.h"
 
+#include "base/FileIo.h"
+
+#include <algorithm>
 #include <utility>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -19,14 +24,41 @@ char asciiLower(char c)
 
 } // namespace
 
-bool IniLine::isNamed(const QByteArray& wanted) const
+bool IniNamesMatch(const QByteArray& a, const QByteArray& b)
 {
-    if (!nameFits || name.size() != wanted.size())
+    if (a.size() != b.size())
         return false;
-    for (qsizetype i = 0; i < name.size(); ++i) {
-        if (asciiLower(name[i]) != asciiLower(wanted[i]))
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        if (asciiLower(a[i]) != asciiLower(b[i]))
             return false;
     }
+    return true;
+}
+
+bool IniLine::isNamed(const QByteArray& wanted) const
+{
+    return nameFits && IniNamesMatch(name, wanted);
+}
+
+bool ScanIniFile(int fd, IniLineScanner& scanner, const std::function<bool()>& done)
+{
+    // A small file needs no large buffer.
+    struct stat st;
+    const qint64 expected =
+        ::fstat(fd, &st) == 0 ? qint64(st.st_size) + 1 : qint64(FileIo::ChunkSize);
+    QByteArray buffer(qsizetype(std::clamp<qint64>(expected, 4096, FileIo::ChunkSize)),
+                      Qt::Uninitialized);
+    for (;;) {
+        const ssize_t n = FileIo::Read(fd, buffer.data(), buffer.size());
+        if (n < 0)
+            return false;
+        if (n == 0)
+            break;
+        scanner.feed(buffer.constData(), qsizetype(n));
+        if (done && done())
+            break;
+    }
+    scanner.finish();
     return true;
 }
 

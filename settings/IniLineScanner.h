@@ -6,6 +6,9 @@
 
 #include <functional>
 
+// Whether two names are the same without regard to ASCII case.
+bool IniNamesMatch(const QByteArray& a, const QByteArray& b);
+
 // One line of an INI file as the reader sees it. Offsets count from the
 // start of the file.
 struct IniLine
@@ -82,3 +85,8 @@ private:
     qint64 m_valueSeen = 0;     // value bytes from its first non-blank on
     qint64 m_valueTrimmed = 0;  // up to and including its last non-blank
 };
+
+// Feeds the file open as `fd` from where it stands through the scanner until
+// it ends or `done` says so, then finishes the scanner; false when a read
+// failed.
+bool ScanIniFile(int fd, IniLineScanner& scanner, const std::function<bool()>& done = {});

@@ -185,27 +185,32 @@ bool reserve(int fd, qint64 from, qint64 newSize, qint64 oldSize, const Spool& f
     return newSize <= oldSize || fresh.writeTo(fd, oldSize, oldSize - from);
 }
 
-SafeFileWriter::Result writeInPlace(const QByteArray& target, int fd, const struct stat& existing,
-                                    qint64 from, const SafeFileWriter::Producer& produce)
+// The whole new content staged and the old bytes it replaces journaled on
+// disk, so a kill or a write that fails for good leaves a way back. False:
+// the file has not been touched.
+bool prepareInPlace(const QByteArray& target, int fd, const struct stat& existing, qint64 from,
+                    const SafeFileWriter::Producer& produce, Spool& fresh,
+                    RollbackJournal::Journal& journal)
 {
-    using Step = SafeFileWriter::Step;
-    using Result = SafeFileWriter::Result;
-    const qint64 oldSize = qint64(existing.st_size);
-    // The whole new content before the file is touched.
-    Spool fresh;
-    if (injected(Step::Stage) ||
+    if (injected(SafeFileWriter::Step::Stage) ||
         !produce(from, [&](const char* data, qsizetype size) { return fresh.append(data, size); }))
-        return Result::Failed;
+        return false;
     const qint64 newSize = from + fresh.size();
     if (newSize > fileSizeLimit()) {
         errno = EFBIG;
-        return Result::Failed;
+        return false;
     }
-    // The old bytes on disk before the first of them changes, so a kill or
-    // a write that fails for good leaves a way back.
-    RollbackJournal::Journal journal;
-    if (!journal.begin(target, fd, existing, from, newSize))
-        return Result::Failed;
+    return journal.begin(target, fd, existing, from, newSize);
+}
+
+// The staged bytes over the old ones, then the journal removed. On a failure
+// whatever the file system let through is undone from the journal; where
+// even that fails, the journal stays and the next access puts them back.
+SafeFileWriter::Result applyInPlace(int fd, qint64 from, qint64 oldSize, const Spool& fresh,
+                                    RollbackJournal::Journal& journal)
+{
+    using Step = SafeFileWriter::Step;
+    const qint64 newSize = from + fresh.size();
     // A test's failure of a write comes after its bytes went out, as a
     // failure part-way would.
     const qint64 half = fresh.size() / 2;
@@ -216,13 +221,21 @@ SafeFileWriter::Result writeInPlace(const QByteArray& target, int fd, const stru
         (newSize >= oldSize || (!injected(Step::Truncate) && FileIo::Truncate(fd, newSize))) &&
         !injected(Step::Sync) && ::fsync(fd) == 0 && journal.finish();
     if (ok)
-        return Result::Written;
-    // Whatever the file system let through: the old bytes go back. Where even
-    // that fails, the journal stays and the next access puts them back.
+        return SafeFileWriter::Result::Written;
     const int error = errno;
     (void)journal.rollBack(fd);
     errno = error;
-    return Result::Failed;
+    return SafeFileWriter::Result::Failed;
+}
+
+SafeFileWriter::Result writeInPlace(const QByteArray& target, int fd, const struct stat& existing,
+                                    qint64 from, const SafeFileWriter::Producer& produce)
+{
+    Spool fresh;
+    RollbackJournal::Journal journal;
+    if (!prepareInPlace(target, fd, existing, from, produce, fresh, journal))
+        return SafeFileWriter::Result::Failed;
+    return applyInPlace(fd, from, qint64(existing.st_size), fresh, journal);
 }
 
 // A size-then-fetch call of the extended attribute interface, retried while
@@ -419,12 +432,19 @@ void SafeFileWriter::RemoveStaleTemporaries(const QByteArray& target)
     ::closedir(dir);
 }
 
+SafeFileWriter::Paths SafeFileWriter::PlanPaths(const struct stat* existing, bool mayRewriteInPlace)
+{
+    // A replacement would cut the file off from its other names; a rewrite
+    // in place needs a file, and one no other writer can touch meanwhile.
+    return {!existing || existing->st_nlink <= 1, existing && mayRewriteInPlace};
+}
+
 SafeFileWriter::Result SafeFileWriter::write(const QByteArray& target, int file,
                                              const struct stat* existing, qint64 unchanged,
                                              const Producer& produce, bool mayRewriteInPlace)
 {
-    // A replacement would cut the file off from its other names.
-    if (!existing || existing->st_nlink <= 1) {
+    const Paths paths = PlanPaths(existing, mayRewriteInPlace);
+    if (paths.replace) {
         switch (replace(target, file, existing, produce)) {
         case Replaced::Yes:
             // Only here: a save in place makes no temporary, and the next
@@ -436,13 +456,14 @@ SafeFileWriter::Result SafeFileWriter::write(const QByteArray& target, int file,
         case Replaced::Retry:
             return Result::Retry;
         case Replaced::NotHere:
-            if (!existing)
-                return Result::Failed;
             break;
         }
     }
-    if (!mayRewriteInPlace) {
-        errno = ENOLCK;
+    if (!paths.inPlace) {
+        // A new file's own error stands; an existing one is refused for
+        // want of a lock.
+        if (existing)
+            errno = ENOLCK;
         return Result::Failed;
     }
     return writeInPlace(target, file, *existing, unchanged, produce);

@@ -11,7 +11,6 @@
 #include <QDeadlineTimer>
 #include <QFile>
 
-#include <algorithm>
 #include <cerrno>
 #include <functional>
 #include <utility>
@@ -22,29 +21,12 @@
 
 namespace {
 
-using FileIo::ChunkSize;
 using FileIo::Fd;
 using FileIo::SameFile;
 
 bool isBlank(char c)
 {
     return c == ' ' || c == '\t';
-}
-
-char asciiLower(char c)
-{
-    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
-}
-
-bool sameName(const QByteArray& a, const QByteArray& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (qsizetype i = 0; i < a.size(); ++i) {
-        if (asciiLower(a[i]) != asciiLower(b[i]))
-            return false;
-    }
-    return true;
 }
 
 QByteArray withoutLineBreaks(QByteArray text)
@@ -119,35 +101,6 @@ int rollBackBeforeReading(const QByteArray& target, int fd, const struct stat& s
     return rolledBack ? -1 : RollbackJournal::OldContent(target, fd);
 }
 
-// Feeds the file through the scanner until it ends or `done` says so.
-bool scan(int fd, IniLineScanner& scanner, const std::function<bool()>& done = {})
-{
-    // A small file needs no large buffer.
-    struct stat st;
-    const qint64 expected = ::fstat(fd, &st) == 0 ? qint64(st.st_size) + 1 : ChunkSize;
-    QByteArray buffer(qsizetype(std::clamp<qint64>(expected, 4096, ChunkSize)), Qt::Uninitialized);
-    for (;;) {
-        const ssize_t n = FileIo::Read(fd, buffer.data(), buffer.size());
-        if (n < 0)
-            return false;
-        if (n == 0)
-            break;
-        scanner.feed(buffer.constData(), qsizetype(n));
-        if (done && done())
-            break;
-    }
-    scanner.finish();
-    return true;
-}
-
-// A change to the old content: `remove` bytes at `at` give way to `insert`.
-struct Edit
-{
-    qint64 at;
-    qint64 remove;
-    QByteArray insert;
-};
-
 } // namespace
 
 TIniFile::TIniFile(QString path) : m_path(std::move(path)), m_nativePath(QFile::encodeName(m_path))
@@ -182,8 +135,8 @@ TIniFile::ReadStrings(const QByteArray& section, const std::vector<QByteArray>& 
     size_t missing = 0;
     for (size_t i = 0; i < keys.size(); ++i) {
         names.push_back(trimmedName(keys[i]));
-        for (const Write& w : m_writes) {
-            if (sameName(w.section, sectionName) && sameName(w.key, names[i]))
+        for (const IniWrite& w : m_writes) {
+            if (IniNamesMatch(w.section, sectionName) && IniNamesMatch(w.key, names[i]))
                 values[i] = StoredValue(w.value);
         }
         missing += values[i] ? 0 : 1;
@@ -228,7 +181,7 @@ TIniFile::ReadStrings(const QByteArray& section, const std::vector<QByteArray>& 
         }
     });
     // A file that cannot be read reads as the keys found so far.
-    scan(old.get() >= 0 ? old.get() : fd.get(), scanner, [&] { return missing == 0; });
+    ScanIniFile(old.get() >= 0 ? old.get() : fd.get(), scanner, [&] { return missing == 0; });
     return values;
 }
 
@@ -249,9 +202,9 @@ void TIniFile::WriteString(const QByteArray& section, const QByteArray& key,
 {
     ensureWritable(targetPath());
     m_failed = false;
-    Write write{trimmedName(section), trimmedName(key), withoutLineBreaks(value)};
-    for (Write& w : m_writes) {
-        if (sameName(w.section, write.section) && sameName(w.key, write.key)) {
+    IniWrite write{trimmedName(section), trimmedName(key), withoutLineBreaks(value)};
+    for (IniWrite& w : m_writes) {
+        if (IniNamesMatch(w.section, write.section) && IniNamesMatch(w.key, write.key)) {
             w.value = std::move(write.value);
             return;
         }
@@ -363,122 +316,13 @@ void TIniFile::commit()
 bool TIniFile::commitTo(const QByteArray& target, int file, const struct stat* existing,
                         bool excluded)
 {
-    const bool exists = file >= 0;
-    // Where each write goes: its key's line, else the end of the first
-    // section of its name, else a new section at the end of the file.
-    struct Place
-    {
-        qint64 replaceFrom = -1;
-        qint64 replaceTo = -1;
-    };
-    struct SectionPlace
-    {
-        QByteArray name;
-        bool found = false;
-        qint64 insertAt = 0;
-        bool needsLineBreak = false;
-    };
-    std::vector<Place> places(m_writes.size());
-    std::vector<SectionPlace> sections;
-    std::vector<size_t> sectionOf(m_writes.size());
-    for (size_t i = 0; i < m_writes.size(); ++i) {
-        auto known = std::find_if(sections.begin(), sections.end(), [&](const SectionPlace& s) {
-            return sameName(s.name, m_writes[i].section);
-        });
-        if (known == sections.end()) {
-            sections.push_back({m_writes[i].section});
-            known = sections.end() - 1;
-        }
-        sectionOf[i] = size_t(known - sections.begin());
-    }
-
-    qint64 size = 0;
-    // Added lines end as the file's lines do; a new file's in CR LF.
-    QByteArray lineBreak = "\r\n";
-    bool onlyBom = false;
-    bool endsWithLineBreak = false;
-    if (exists) {
-        int current = -1;   // the section the lines belong to, of those written
-        bool first = false; // its first occurrence
-        IniLineScanner scanner([&](const IniLine& line) {
-            if (line.kind == IniLine::Kind::Section) {
-                current = -1;
-                first = false;
-                for (size_t s = 0; s < sections.size(); ++s) {
-                    if (line.isNamed(sections[s].name)) {
-                        current = int(s);
-                        first = !sections[s].found;
-                        sections[s].found = true;
-                    }
-                }
-            } else if (current >= 0 && line.kind == IniLine::Kind::Key) {
-                for (size_t i = 0; i < m_writes.size(); ++i) {
-                    if (sectionOf[i] != size_t(current) || places[i].replaceFrom >= 0 ||
-                        !line.isNamed(m_writes[i].key))
-                        continue;
-                    // Blanks after "=" stay when the new value does not
-                    // start with one of its own, so saving twice is stable.
-                    const QByteArray& value = m_writes[i].value;
-                    const bool keepBlanks =
-                        line.valueBegin >= 0 && !value.isEmpty() && !isBlank(value.front());
-                    places[i] = {keepBlanks ? line.valueBegin : line.equals + 1, line.end};
-                }
-            }
-            if (first) {
-                sections[size_t(current)].insertAt = line.next;
-                sections[size_t(current)].needsLineBreak = line.next == line.end;
-            }
-        });
-        if (!scan(file, scanner))
-            throw EIniFileException(m_path);
-        size = scanner.size();
-        if (!scanner.firstLineBreak().isEmpty())
-            lineBreak = scanner.firstLineBreak();
-        onlyBom = scanner.onlyByteOrderMark();
-        endsWithLineBreak = scanner.endsWithLineBreak();
-    }
-
-    std::vector<Edit> edits;
-    for (size_t i = 0; i < m_writes.size(); ++i) {
-        if (places[i].replaceFrom >= 0)
-            edits.push_back({places[i].replaceFrom, places[i].replaceTo - places[i].replaceFrom,
-                             m_writes[i].value});
-    }
-    bool atLineStart = size == 0 || onlyBom || endsWithLineBreak;
-    for (size_t s = 0; s < sections.size(); ++s) {
-        QByteArray lines;
-        for (size_t i = 0; i < m_writes.size(); ++i) {
-            if (sectionOf[i] == s && places[i].replaceFrom < 0)
-                lines += m_writes[i].key + '=' + m_writes[i].value + lineBreak;
-        }
-        if (lines.isEmpty())
-            continue;
-        if (sections[s].found) {
-            edits.push_back({sections[s].insertAt, 0,
-                             (sections[s].needsLineBreak ? lineBreak : QByteArray()) + lines});
-        } else {
-            edits.push_back({size, 0,
-                             (atLineStart ? QByteArray() : lineBreak) +
-                                 ('[' + sections[s].name + ']' + lineBreak) + lines});
-            atLineStart = true;
-        }
-    }
-    std::stable_sort(edits.begin(), edits.end(),
-                     [](const Edit& a, const Edit& b) { return a.at < b.at; });
-
-    // The new content from `from` on, which lies before the first edit.
+    const std::optional<IniEditPlan> plan = PlanIniEdits(m_writes, file);
+    if (!plan)
+        throw EIniFileException(m_path);
     const auto produce = [&](qint64 from, const SafeFileWriter::Sink& sink) {
-        qint64 at = from;
-        for (const Edit& e : edits) {
-            if (!FileIo::CopyRange(file, at, e.at, sink) ||
-                !sink(e.insert.constData(), e.insert.size()))
-                return false;
-            at = e.at + e.remove;
-        }
-        return FileIo::CopyRange(file, at, size, sink);
+        return plan->produce(file, from, sink);
     };
-    const qint64 unchanged = edits.empty() ? size : edits.front().at;
-    switch (SafeFileWriter::write(target, file, existing, unchanged, produce, excluded)) {
+    switch (SafeFileWriter::write(target, file, existing, plan->unchanged(), produce, excluded)) {
     case SafeFileWriter::Result::Written:
         return true;
     case SafeFileWriter::Result::Retry:

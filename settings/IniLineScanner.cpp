@@ -114,56 +114,16 @@ void IniLineScanner::process(const char* p, qsizetype n)
     for (qsizetype k = 0; k < n; ++k) {
         const char c = p[k];
         const qint64 at = m_offset + k;
-        if (m_afterCr) {
-            m_afterCr = false;
-            if (c == '\n') {
-                noteLineBreak("\r\n");
-                emitLine(at + 1);
-                startLine(at + 1);
-                continue;
-            }
-            noteLineBreak("\r");
-            emitLine(at);
-            startLine(at);
-        }
-        if (c == '\r') {
-            endLine(at);
-            m_afterCr = true;
+        if (takeLineBreak(c, at))
             continue;
-        }
-        if (c == '\n') {
-            noteLineBreak("\n");
-            endLine(at);
-            emitLine(at + 1);
-            startLine(at + 1);
-            continue;
-        }
         switch (m_state) {
-        case State::Ignore: {
+        case State::Ignore:
             // The rest of the line does not matter: find its end fast.
-            qsizetype j = k + 1;
-            while (j < n && p[j] != '\r' && p[j] != '\n')
-                ++j;
-            k = j - 1;
+            while (k + 1 < n && p[k + 1] != '\r' && p[k + 1] != '\n')
+                ++k;
             break;
-        }
         case State::Lead:
-            if (isBlank(c))
-                break;
-            m_line.significant = c != ';' && c != '#';
-            if (!m_line.significant) {
-                m_state = State::Ignore;
-            } else if (c == '[') {
-                m_line.kind = IniLine::Kind::Section;
-                m_state = State::Header;
-            } else if (c == '=') {
-                m_line.kind = IniLine::Kind::Key;
-                m_line.equals = at;
-                m_state = State::ValueLead;
-            } else {
-                m_state = State::Key;
-                appendName(c);
-            }
+            takeLead(c, at);
             break;
         case State::Header:
             if (c == ']')
@@ -172,34 +132,91 @@ void IniLineScanner::process(const char* p, qsizetype n)
                 appendName(c);
             break;
         case State::Key:
-            if (c == '=') {
-                m_line.kind = IniLine::Kind::Key;
-                m_line.equals = at;
-                m_state = State::ValueLead;
-            } else {
+            if (c == '=')
+                takeEquals(at);
+            else
                 appendName(c);
-            }
             break;
         case State::ValueLead:
-            if (isBlank(c))
-                break;
-            m_line.valueBegin = at;
-            m_state = State::Value;
-            [[fallthrough]];
         case State::Value:
-            ++m_valueSeen;
-            if (!isBlank(c))
-                m_valueTrimmed = m_valueSeen;
-            if (m_valueSeen <= MaxValueLength)
-                m_line.value.append(c);
-            else if (m_valueTrimmed > MaxValueLength)
-                m_state = State::Ignore; // the value is cut here whatever follows
+            takeValue(c, at);
             break;
         }
     }
     if (n > 0)
         m_lastByte = p[n - 1];
     m_offset += n;
+}
+
+bool IniLineScanner::takeLineBreak(char c, qint64 at)
+{
+    if (m_afterCr) {
+        m_afterCr = false;
+        if (c == '\n') {
+            noteLineBreak("\r\n");
+            emitLine(at + 1);
+            startLine(at + 1);
+            return true;
+        }
+        noteLineBreak("\r");
+        emitLine(at);
+        startLine(at);
+    }
+    if (c == '\r') {
+        endLine(at);
+        m_afterCr = true;
+        return true;
+    }
+    if (c == '\n') {
+        noteLineBreak("\n");
+        endLine(at);
+        emitLine(at + 1);
+        startLine(at + 1);
+        return true;
+    }
+    return false;
+}
+
+void IniLineScanner::takeLead(char c, qint64 at)
+{
+    if (isBlank(c))
+        return;
+    m_line.significant = c != ';' && c != '#';
+    if (!m_line.significant) {
+        m_state = State::Ignore;
+    } else if (c == '[') {
+        m_line.kind = IniLine::Kind::Section;
+        m_state = State::Header;
+    } else if (c == '=') {
+        takeEquals(at);
+    } else {
+        m_state = State::Key;
+        appendName(c);
+    }
+}
+
+void IniLineScanner::takeEquals(qint64 at)
+{
+    m_line.kind = IniLine::Kind::Key;
+    m_line.equals = at;
+    m_state = State::ValueLead;
+}
+
+void IniLineScanner::takeValue(char c, qint64 at)
+{
+    if (m_state == State::ValueLead) {
+        if (isBlank(c))
+            return;
+        m_line.valueBegin = at;
+        m_state = State::Value;
+    }
+    ++m_valueSeen;
+    if (!isBlank(c))
+        m_valueTrimmed = m_valueSeen;
+    if (m_valueSeen <= MaxValueLength)
+        m_line.value.append(c);
+    else if (m_valueTrimmed > MaxValueLength)
+        m_state = State::Ignore; // the value is cut here whatever follows
 }
 
 void IniLineScanner::noteLineBreak(const char* lineBreak)

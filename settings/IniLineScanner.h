@@ -64,6 +64,11 @@ private:
 
     void takeHead();
     void process(const char* data, qsizetype size);
+    // Each takes one byte of the line in the state its name says.
+    bool takeLineBreak(char c, qint64 at); // true when it was one
+    void takeLead(char c, qint64 at);
+    void takeEquals(qint64 at);
+    void takeValue(char c, qint64 at);
     void startLine(qint64 at);
     void endLine(qint64 end);
     void emitLine(qint64 next);

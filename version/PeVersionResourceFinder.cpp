@@ -187,9 +187,16 @@ std::optional<quint32> versionTypeDirectory(VersionByteSource& source, const Sec
     return std::nullopt;
 }
 
-} // namespace
+// Where the section table stands and the resource directory's address, from
+// the DOS, PE and optional headers.
+struct ImageHeaders
+{
+    quint64 tableOffset;
+    quint32 sectionCount;
+    quint32 resourceRva;
+};
 
-std::optional<VersionDataLocation> PeVersionResourceFinder::find(VersionByteSource& source)
+std::optional<ImageHeaders> imageHeaders(VersionByteSource& source)
 {
     std::array<uchar, 64> dos{};
     if (!source.read(0, dos.data(), 64) || dos[0] != 'M' || dos[1] != 'Z')
@@ -226,9 +233,15 @@ std::optional<VersionDataLocation> PeVersionResourceFinder::find(VersionByteSour
     const quint32 resourceRva = u32(optional.data() + directoryOffset);
     if (resourceRva == 0)
         return std::nullopt;
+    return ImageHeaders{optionalOffset + optionalSize, sectionCount, resourceRva};
+}
 
-    // The whole section table must lie within the file (at most 65535 * 40 bytes).
-    const quint64 tableOffset = optionalOffset + optionalSize;
+// The section table, read a block of headers at a time. The whole table must
+// lie within the file (at most 65535 * 40 bytes).
+std::optional<SectionMap> sectionTable(VersionByteSource& source, const ImageHeaders& headers)
+{
+    const quint64 tableOffset = headers.tableOffset;
+    const quint32 sectionCount = headers.sectionCount;
     if (tableOffset > source.size() ||
         quint64(sectionCount) * kSectionHeaderSize > source.size() - tableOffset)
         return std::nullopt;
@@ -250,10 +263,14 @@ std::optional<VersionDataLocation> PeVersionResourceFinder::find(VersionByteSour
         }
         i += count;
     }
-    const SectionMap sections = mapSections(std::move(table));
+    return mapSections(std::move(table));
+}
 
-    // The version type among the id entries, its first name, and that name's
-    // first language, which points to the data entry: a fixed depth of three.
+// The version type among the id entries, its first name, and that name's
+// first language, which points to the data entry: a fixed depth of three.
+std::optional<VersionDataLocation> versionData(VersionByteSource& source,
+                                               const SectionMap& sections, quint32 resourceRva)
+{
     const auto names = versionTypeDirectory(source, sections, resourceRva);
     if (!names)
         return std::nullopt;
@@ -278,4 +295,17 @@ std::optional<VersionDataLocation> PeVersionResourceFinder::find(VersionByteSour
     if (!at || *at > source.size() || dataSize > source.size() - *at)
         return std::nullopt;
     return VersionDataLocation{*at, dataSize};
+}
+
+} // namespace
+
+std::optional<VersionDataLocation> PeVersionResourceFinder::find(VersionByteSource& source)
+{
+    const auto headers = imageHeaders(source);
+    if (!headers)
+        return std::nullopt;
+    const auto sections = sectionTable(source, *headers);
+    if (!sections)
+        return std::nullopt;
+    return versionData(source, *sections, headers->resourceRva);
 }

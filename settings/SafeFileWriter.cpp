@@ -311,6 +311,36 @@ QByteArray temporaryStem(const QByteArray& name)
     return '.' + name.left(100) + '.';
 }
 
+// A new temporary of a random name beside the target, into `temp` and
+// `fd`. NotHere: the folder takes no new file.
+Replaced makeTemporary(int folder, const QByteArray& stem, QByteArray& temp, Fd& fd)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temp = stem + QByteArray::number(QRandomGenerator::global()->generate(), 16) + ".tmp";
+        if (injected(SafeFileWriter::Step::Temporary))
+            return Replaced::NotHere;
+        fd.reset(::openat(folder, temp.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+        if (fd.get() >= 0)
+            return Replaced::Yes;
+        if (errno != EEXIST)
+            return Replaced::NotHere;
+    }
+    return Replaced::Failed;
+}
+
+// Gives the replacement what the old file was: its owner, group, extended
+// attributes and mode. chown before chmod: a change of owner drops set-id
+// bits; the attributes before chmod: an ACL sets the group bits.
+bool takeOver(int file, const struct stat& existing, int replacement)
+{
+    struct stat mine;
+    return ::fstat(replacement, &mine) == 0 &&
+           ((mine.st_uid == existing.st_uid && mine.st_gid == existing.st_gid) ||
+            ::fchown(replacement, existing.st_uid, existing.st_gid) == 0) &&
+           carryAttributes(file, replacement) &&
+           ::fchmod(replacement, existing.st_mode & 07777) == 0;
+}
+
 // The new content in a temporary file beside the target, renamed over it.
 // NotHere: the folder takes no new file, the replacement could not be given
 // what the old file was, or the disk has no room for a second copy; nothing
@@ -329,16 +359,9 @@ Replaced replace(const QByteArray& target, int file, const struct stat* existing
     const int at = folder.get();
     QByteArray temp;
     Fd fd;
-    for (int attempt = 0; attempt < 100 && fd.get() < 0; ++attempt) {
-        temp = stem + QByteArray::number(QRandomGenerator::global()->generate(), 16) + ".tmp";
-        if (injected(Step::Temporary))
-            return Replaced::NotHere;
-        fd.reset(::openat(at, temp.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-        if (fd.get() < 0 && errno != EEXIST)
-            return Replaced::NotHere;
-    }
-    if (fd.get() < 0)
-        return Replaced::Failed;
+    const Replaced made = makeTemporary(at, stem, temp, fd);
+    if (made != Replaced::Yes)
+        return made;
     // Held until the rename: another save's clean-up leaves it alone.
     (void)::flock(fd.get(), LOCK_EX | LOCK_NB);
     const auto drop = [&](Replaced result) {
@@ -352,16 +375,8 @@ Replaced replace(const QByteArray& target, int file, const struct stat* existing
         return result;
     };
 
-    if (existing) {
-        struct stat mine;
-        // chown before chmod: a change of owner drops set-id bits; the
-        // attributes before chmod: an ACL sets the group bits.
-        if (::fstat(fd.get(), &mine) != 0 ||
-            ((mine.st_uid != existing->st_uid || mine.st_gid != existing->st_gid) &&
-             ::fchown(fd.get(), existing->st_uid, existing->st_gid) != 0) ||
-            !carryAttributes(file, fd.get()) || ::fchmod(fd.get(), existing->st_mode & 07777) != 0)
-            return drop(Replaced::NotHere);
-    }
+    if (existing && !takeOver(file, *existing, fd.get()))
+        return drop(Replaced::NotHere);
     BufferedFd out(fd.get());
     const bool written =
         !injected(Step::TemporaryWrite) &&

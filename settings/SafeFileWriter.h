@@ -68,7 +68,7 @@ public:
     // A rewrite in place stages the new bytes: up to this size in memory,
     // more in an anonymous file. The old bytes they replace go to a rollback
     // journal (RollbackJournal) on disk.
-    static constexpr qsizetype InMemoryLimit = 4 * 1024 * 1024;
+    static constexpr qsizetype InMemoryLimit = qsizetype(4) * 1024 * 1024;
 
     // The steps a save can fail at, for tests.
     enum class Step {

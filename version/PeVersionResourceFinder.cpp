@@ -161,7 +161,7 @@ std::optional<quint32> versionTypeDirectory(VersionByteSource& source, const Sec
     const auto root = namedAndTotal(source, sections, resourceRva);
     if (!root)
         return std::nullopt;
-    std::array<uchar, kEntriesPerRead * 8> block{};
+    std::array<uchar, std::size_t(kEntriesPerRead) * 8> block{};
     for (quint32 i = root->first; i < root->second;) {
         const quint64 rva = quint64(resourceRva) + 16 + quint64(i) * 8;
         if (rva > 0xFFFFFFFFu)
@@ -176,7 +176,8 @@ std::optional<quint32> versionTypeDirectory(VersionByteSource& source, const Sec
         if (count == 0 || !source.read(at->offset, block.data(), count * 8))
             return std::nullopt;
         for (quint32 k = 0; k < count; ++k) {
-            const DirectoryEntry entry{u32(block.data() + k * 8), u32(block.data() + k * 8 + 4)};
+            const uchar* raw = block.data() + std::size_t(k) * 8;
+            const DirectoryEntry entry{u32(raw), u32(raw + 4)};
             if (entry.name != kTypeVersion)
                 continue;
             if (const auto names = subdirectory(resourceRva, entry))
@@ -247,14 +248,14 @@ std::optional<SectionMap> sectionTable(VersionByteSource& source, const ImageHea
         return std::nullopt;
     std::vector<SectionMapping> table;
     table.reserve(sectionCount);
-    std::array<uchar, kSectionsPerRead * kSectionHeaderSize> raw{};
+    std::array<uchar, std::size_t(kSectionsPerRead) * kSectionHeaderSize> raw{};
     for (quint32 i = 0; i < sectionCount;) {
         const quint32 count = qMin(sectionCount - i, kSectionsPerRead);
         if (!source.read(tableOffset + quint64(i) * kSectionHeaderSize, raw.data(),
                          count * kSectionHeaderSize))
             return std::nullopt;
         for (quint32 k = 0; k < count; ++k) {
-            const uchar* header = raw.data() + k * kSectionHeaderSize;
+            const uchar* header = raw.data() + std::size_t(k) * kSectionHeaderSize;
             const quint32 virtualSize = u32(header + 8);
             const quint32 rawSize = u32(header + 16);
             // Bytes past the virtual size are file alignment padding, not section data.

@@ -3,6 +3,7 @@
 
 #include "base/FileIo.h"
 #include "settings/SafeFileWriter.h"
+#include "settings/SettingsLog.h"
 
 #include <QtEndian>
 
@@ -329,8 +330,15 @@ Recovery RollBackHot(const QByteArray& target, int fd, struct stat& st)
         if (journal.get() < 0 || !matches(journal.get(), st, h))
             continue;
         if (!apply(journal.get(), h, fd) || !unlinkSynced(folder.get(), place.name) ||
-            ::fstat(fd, &st) != 0)
+            ::fstat(fd, &st) != 0) {
+            const int error = errno;
+            qCDebug(lcVornicSettings, "%s: rolling back from %s/%s failed: %s", target.constData(),
+                    place.folder.constData(), place.name.constData(), std::strerror(error));
+            errno = error;
             return Recovery::Failed;
+        }
+        qCDebug(lcVornicSettings, "%s: rolled back %lld bytes from %s/%s", target.constData(),
+                static_cast<long long>(h.length), place.folder.constData(), place.name.constData());
         return Recovery::RolledBack;
     }
     return Recovery::None;

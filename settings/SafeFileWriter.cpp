@@ -4,12 +4,14 @@
 #include "base/FileIo.h"
 #include "settings/FaultHook.h"
 #include "settings/RollbackJournal.h"
+#include "settings/SettingsLog.h"
 
 #include <QList>
 #include <QRandomGenerator>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -459,6 +461,10 @@ SafeFileWriter::Result SafeFileWriter::write(const QByteArray& target, int file,
                                              const Producer& produce, bool mayRewriteInPlace)
 {
     const Paths paths = PlanPaths(existing, mayRewriteInPlace);
+    qCDebug(lcVornicSettings, "save %s: %s", target.constData(),
+            paths.replace   ? (paths.inPlace ? "replace, else rewrite in place" : "replace")
+            : paths.inPlace ? "rewrite in place (the file has other links)"
+                            : "refused (other links and no lock)");
     if (paths.replace) {
         switch (replace(target, file, existing, produce)) {
         case Replaced::Yes:
@@ -470,8 +476,13 @@ SafeFileWriter::Result SafeFileWriter::write(const QByteArray& target, int file,
             return Result::Failed;
         case Replaced::Retry:
             return Result::Retry;
-        case Replaced::NotHere:
+        case Replaced::NotHere: {
+            const int error = errno; // a new file's failure tells why
+            qCDebug(lcVornicSettings, "save %s: no replacement here: %s", target.constData(),
+                    std::strerror(error));
+            errno = error;
             break;
+        }
         }
     }
     if (!paths.inPlace) {

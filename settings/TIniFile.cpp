@@ -7,6 +7,7 @@
 #include "settings/IniInteger.h"
 #include "settings/RollbackJournal.h"
 #include "settings/SafeFileWriter.h"
+#include "settings/SettingsLog.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -99,6 +100,32 @@ int rollBackBeforeReading(const QByteArray& target, int fd, const struct stat& s
             lock = FileLock::acquire(fd, target, FileLock::Mode::Shared, wait);
     }
     return rolledBack ? -1 : RollbackJournal::OldContent(target, fd);
+}
+
+// For the debug log: how a save's lock went.
+const char* lockText(const FileLock& lock)
+{
+    switch (lock.outcome()) {
+    case FileLock::Outcome::Locked:
+        switch (lock.method()) {
+        case FileLock::Method::Flock:
+            return "locked (flock)";
+        case FileLock::Method::RecordLock:
+            return "locked (record lock)";
+        case FileLock::Method::LockFile:
+            return "locked (lock file)";
+        case FileLock::Method::None:
+            break;
+        }
+        return "locked";
+    case FileLock::Outcome::TimedOut:
+        return "lock timed out";
+    case FileLock::Outcome::Cancelled:
+        return "lock wait cancelled";
+    case FileLock::Outcome::Unavailable:
+        return "no lock available, only a replacement may save";
+    }
+    return "";
 }
 
 } // namespace
@@ -252,19 +279,29 @@ void TIniFile::ensureWritable(const QByteArray& target) const
     // written; then it can always be rewritten, in place if need be. A new
     // file needs a folder that takes it.
     if (target.isEmpty())
-        throw EIniFileException(m_path);
+        fail(ENOENT);
     struct stat st;
     if (::stat(target.constData(), &st) == 0) {
-        if (!S_ISREG(st.st_mode) || ::access(target.constData(), R_OK | W_OK) != 0)
-            throw EIniFileException(m_path);
+        if (!S_ISREG(st.st_mode))
+            fail(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+        if (::access(target.constData(), R_OK | W_OK) != 0)
+            fail(errno);
         return;
     }
     if (errno != ENOENT)
-        throw EIniFileException(m_path);
+        fail(errno);
     const QByteArray folder = FileIo::FolderOf(target);
-    if (::stat(folder.constData(), &st) != 0 || !S_ISDIR(st.st_mode) ||
-        ::access(folder.constData(), W_OK | X_OK) != 0)
-        throw EIniFileException(m_path);
+    if (::stat(folder.constData(), &st) != 0)
+        fail(errno);
+    if (!S_ISDIR(st.st_mode))
+        fail(ENOTDIR);
+    if (::access(folder.constData(), W_OK | X_OK) != 0)
+        fail(errno);
+}
+
+void TIniFile::fail(int error) const
+{
+    throw EIniFileException(m_path, error);
 }
 
 void TIniFile::SetLockWait(QDeadlineTimer deadline, std::function<bool()> cancelled)
@@ -285,20 +322,26 @@ void TIniFile::commit()
         struct stat st;
         if (file.get() < 0) {
             if (errno != ENOENT)
-                throw EIniFileException(m_path);
+                fail(errno);
             if (commitTo(target, -1, nullptr, true))
                 return;
             continue;
         }
-        if (::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode))
-            throw EIniFileException(m_path);
+        if (::fstat(file.get(), &st) != 0)
+            fail(errno);
+        if (!S_ISREG(st.st_mode))
+            fail(EINVAL);
         const FileLock lock =
             FileLock::acquire(file.get(), target, FileLock::Mode::Exclusive, wait);
+        qCDebug(lcVornicSettings, "save %s: %s", target.constData(), lockText(lock));
         // Unavailable: no way of exclusion here; a save that replaces the
         // file still leaves one whole content, one in place would not.
-        if ((!lock.locked() && lock.outcome() != FileLock::Outcome::Unavailable) ||
-            ::fstat(file.get(), &st) != 0)
-            throw EIniFileException(m_path);
+        if (!lock.locked() && lock.outcome() != FileLock::Outcome::Unavailable)
+            throw EIniFileException(m_path, lock.outcome() == FileLock::Outcome::TimedOut
+                                                ? "another program holds the file locked"
+                                                : "the wait for its lock was cancelled");
+        if (::fstat(file.get(), &st) != 0)
+            fail(errno);
         struct stat named;
         if (::stat(target.constData(), &named) != 0 || !SameFile(st, named) ||
             targetPath() != target)
@@ -306,11 +349,11 @@ void TIniFile::commit()
         // Without exclusion too: every access puts back the same bytes.
         if (RollbackJournal::RollBackHot(target, file.get(), st) ==
             RollbackJournal::Recovery::Failed)
-            throw EIniFileException(m_path);
+            fail(errno);
         if (commitTo(target, file.get(), &st, lock.locked()))
             return;
     }
-    throw EIniFileException(m_path);
+    throw EIniFileException(m_path, "the file kept being replaced by other programs");
 }
 
 bool TIniFile::commitTo(const QByteArray& target, int file, const struct stat* existing,
@@ -318,7 +361,7 @@ bool TIniFile::commitTo(const QByteArray& target, int file, const struct stat* e
 {
     const std::optional<IniEditPlan> plan = PlanIniEdits(m_writes, file);
     if (!plan)
-        throw EIniFileException(m_path);
+        fail(errno);
     const auto produce = [&](qint64 from, const SafeFileWriter::Sink& sink) {
         return plan->produce(file, from, sink);
     };
@@ -330,5 +373,5 @@ bool TIniFile::commitTo(const QByteArray& target, int file, const struct stat* e
     case SafeFileWriter::Result::Failed:
         break;
     }
-    throw EIniFileException(m_path);
+    fail(errno);
 }

@@ -81,6 +81,8 @@ private:
     // Native paths: the file a write lands in, after any symbolic links.
     QByteArray targetPath() const;
     void ensureWritable(const QByteArray& target) const;
+    // Throws EIniFileException with the errno's text.
+    [[noreturn]] void fail(int error) const;
     void commit();
     // false: the file changed under the lock's wait; read it again.
     // excluded: no other program can write the file meanwhile.

@@ -4,13 +4,11 @@
 #include "app/Unit1.h"
 
 #include "app/ApplicationShell.h"
-#include "app/Unit2.h"
 #include "platform/FileExists.h"
 #include "platform/FileSearch.h"
 #include "platform/IHelpViewer.h"
 
 #include <QFile>
-#include <QPlainTextEdit>
 
 bool TForm1::HH(quint16 Command, qint32 Data, bool& CallHelp)
 {
@@ -28,10 +26,7 @@ void TForm1::ShowHelp(QObject* Sender)
     // name is both and is looked at once.
     const QString bare = ExtractFileName(helpFile);
     if (!FileExists(helpFile) && (bare == helpFile || !FileExists(QFile::encodeName(bare)))) {
-        HelpForm->show();
-        HelpForm->raise();
-        HelpForm->activateWindow();
-        HelpForm->Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+        m_helpWindow.Present();
         return;
     }
     // The viewer gets the name as the application holds it, not the path

@@ -55,8 +55,8 @@ quint16 ToolkitKeyCode(int key)
 
 TForm1::TForm1(const Services& services, ApplicationShell& application, AlarmNotice& alarmNotice,
                TimerModel& timer, HelpWindow& helpWindow, QWidget* parent)
-    : TForm(services.windowEvents, parent), Timer(timer), m_services(services),
-      m_application(application), m_alarmNotice(alarmNotice), m_helpWindow(helpWindow),
+    : TForm(services.windowEvents, parent), m_services(services), m_application(application),
+      m_alarmNotice(alarmNotice), Timer(timer), m_helpWindow(helpWindow),
       ui(std::make_unique<Ui::TForm1>()), OpenDialog1(services.fileDialog)
 {
     setObjectName(QStringLiteral("Form1"));

@@ -21,6 +21,7 @@
 #include <memory>
 
 class AlarmNotice;
+class IHelpViewer;
 class ApplicationShell;
 class QTimer;
 class TMaskEdit;
@@ -42,7 +43,7 @@ public:
     // The count, whether it runs and the alarm's progress.
     const TimerModel& timer() const { return Timer; }
 
-public:
+private:
     void Timer1Timer(QObject* Sender);
     void FormCreate(QObject* Sender);
     void StartClick(QObject* Sender);
@@ -84,14 +85,11 @@ public:
     // Writes the count into the display and the application title.
     void UpdateDisplay();
 
-    // The count, whether it runs and the alarm's progress.
-    TimerModel& Timer;
-
-private:
     // The program's side effects.
     const Services m_services;
     ApplicationShell& m_application;
     AlarmNotice& m_alarmNotice;
+    TimerModel& Timer;
     HelpWindow& m_helpWindow;
     // The controls of Unit1.ui.
     std::unique_ptr<Ui::TForm1> ui;
@@ -106,5 +104,11 @@ private:
     void Bind(TMaskEdit* sender, void (TMaskEdit::*signal)(int, Qt::KeyboardModifiers),
               void (TForm1::*handler)(QObject*, quint16&, Qt::KeyboardModifiers));
 };
+
+// The help request that the window's HH handler answers, in the arguments of
+// the toolkit's help event: only command 0 with data 0 (the contents) opens
+// the help file in the viewer, and the toolkit's own help never runs after it.
+bool AnswerHelpRequest(IHelpViewer& viewer, const QString& helpFile, quint16 Command, qint32 Data,
+                       bool& CallHelp);
 
 extern TForm1* Form1;

@@ -10,12 +10,20 @@
 
 #include <QFile>
 
-bool TForm1::HH(quint16 Command, qint32 Data, bool& CallHelp)
+bool AnswerHelpRequest(IHelpViewer& viewer, const QString& helpFile, quint16 Command, qint32 Data,
+                       bool& CallHelp)
 {
+    // Command 0 with data 0 is the request for the contents.
     if (Command == 0 && Data == 0)
-        m_services.helpViewer.displayTableOfContents(m_application.HelpFile());
+        viewer.displayTableOfContents(helpFile);
     CallHelp = false;
     return false;
+}
+
+bool TForm1::HH(quint16 Command, qint32 Data, bool& CallHelp)
+{
+    return AnswerHelpRequest(m_services.helpViewer, m_application.HelpFile(), Command, Data,
+                             CallHelp);
 }
 
 void TForm1::ShowHelp(QObject* Sender)

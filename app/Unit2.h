@@ -34,14 +34,13 @@ public:
     void Present() override;
     void setVisible(bool visible) override;
 
-public:
+private:
     void Close1Click(QObject* Sender);
     void Register1Click(QObject* Sender);
     void SendEmail1Click(QObject* Sender);
     void HomePage1Click(QObject* Sender);
     void FormCreate(QObject* Sender);
 
-private:
     void completeForShowing();
 
     AboutLinks& m_links;

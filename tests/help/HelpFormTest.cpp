@@ -36,7 +36,7 @@ protected:
     void SetUp() override { Controls().PageControl1->setActivePage(Controls().TabSheet3); }
     void TearDown() override { HelpForm->hide(); }
 
-    static void pressHelp() { Form1->ShowHelp(Controls().HelpBut); }
+    static void pressHelp() { Controls().HelpBut->click(); }
 
     FakeProgram program;
     WorkingDirectory cwd;

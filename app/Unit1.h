@@ -105,8 +105,15 @@ private:
               void (TForm1::*handler)(QObject*, quint16&, Qt::KeyboardModifiers));
 };
 
+// The toolkit's key code of Enter, from either Enter key.
+inline constexpr quint16 EnterKeyCode = 13;
+
+// The help request for the help file's contents.
+inline constexpr quint16 HelpContentsCommand = 0;
+inline constexpr qint32 HelpContentsData = 0;
+
 // The help request that the window's HH handler answers, in the arguments of
-// the toolkit's help event: only command 0 with data 0 (the contents) opens
+// the toolkit's help event: only the request for the contents opens
 // the help file in the viewer, and the toolkit's own help never runs after it.
 bool AnswerHelpRequest(IHelpViewer& viewer, const QString& helpFile, quint16 Command, qint32 Data,
                        bool& CallHelp);

@@ -13,8 +13,7 @@
 bool AnswerHelpRequest(IHelpViewer& viewer, const QString& helpFile, quint16 Command, qint32 Data,
                        bool& CallHelp)
 {
-    // Command 0 with data 0 is the request for the contents.
-    if (Command == 0 && Data == 0)
+    if (Command == HelpContentsCommand && Data == HelpContentsData)
         viewer.displayTableOfContents(helpFile);
     CallHelp = false;
     return false;
@@ -40,5 +39,5 @@ void TForm1::ShowHelp(QObject* Sender)
     // The viewer gets the name as the application holds it, not the path
     // the search found.
     bool callHelp = false;
-    HH(0, 0, callHelp);
+    HH(HelpContentsCommand, HelpContentsData, callHelp);
 }

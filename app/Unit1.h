@@ -21,8 +21,8 @@
 #include <memory>
 
 class AlarmNotice;
-class IHelpViewer;
 class ApplicationShell;
+class IHelpViewer;
 class QTimer;
 class TMaskEdit;
 

@@ -15,7 +15,14 @@
 #include <functional>
 #include <memory>
 
+struct xcb_configure_notify_event_t;
 struct xcb_connection_t;
+struct xcb_destroy_notify_event_t;
+struct xcb_enter_notify_event_t;
+struct xcb_focus_in_event_t;
+struct xcb_map_notify_event_t;
+struct xcb_property_notify_event_t;
+struct xcb_reparent_notify_event_t;
 class X11WindowState;
 
 // On X11: the top-level window selects property-change events only around
@@ -74,6 +81,15 @@ public:
 
 private:
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
+    // One step for each kind of event the filter follows; `synthetic`: sent
+    // by a client, not by the server.
+    void propertyChanged(const xcb_property_notify_event_t& event, bool synthetic);
+    void mappedOrUnmapped(const xcb_map_notify_event_t& event);
+    void reparented(const xcb_reparent_notify_event_t& event, bool synthetic);
+    void configured(const xcb_configure_notify_event_t& event, bool synthetic);
+    void focusChanged(const xcb_focus_in_event_t& event, bool out);
+    void pointerCrossed(const xcb_enter_notify_event_t& event);
+    void destroyed(const xcb_destroy_notify_event_t& event);
     // False when the window is gone.
     bool listen(bool on);
     void recheck(std::uint32_t atom);

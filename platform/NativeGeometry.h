@@ -11,8 +11,8 @@ class QWidget;
 
 // A window's and a screen's places in the screen's own pixels, read and set
 // through Qt's platform-window interface on whatever platform Qt runs: the
-// answers of IWindowSystem's native calls. The one file that includes Qt's
-// private platform headers, which tie it to the exact Qt version.
+// answers of IWindowSystem's native calls. Its source is the one file that
+// includes Qt's private platform headers, which tie it to one Qt version.
 namespace NativeGeometry {
 
 std::optional<QRect> Of(const QWidget* window);

@@ -10,9 +10,6 @@
 cd "${1:-$(dirname "$0")/..}" || exit 2
 
 LAYERS="base timer settings version widgets platform app"
-# TEMPORARY, remove at merge: the one file still allowed Qt's private headers
-# outside platform/ until its window-system calls have moved there.
-PRIVATE_HEADERS_ALLOWED_IN=widgets/TForm.cpp
 
 for dir in $LAYERS; do
     [ -d "$dir" ] || { echo "check-layers: no folder $dir/ in $(pwd)" >&2; exit 2; }
@@ -20,7 +17,7 @@ done
 
 # shellcheck disable=SC2086
 found=$(grep -rnE --include='*.h' --include='*.cpp' '^[[:space:]]*#[[:space:]]*include' $LAYERS |
-    awk -v allowed="$PRIVATE_HEADERS_ALLOWED_IN" '
+    awk '
     function rank(d) {
         if (d == "base") return 0
         if (d == "timer" || d == "settings" || d == "version") return 1
@@ -53,8 +50,7 @@ found=$(grep -rnE --include='*.h' --include='*.cpp' '^[[:space:]]*#[[:space:]]*i
         if (dir == "platform") next
         if (path ~ /^(xcb|X11)\//)
             print where ": X server calls belong in platform/"
-        if ((path ~ /^(qpa|private)\// || path ~ /^Qt[A-Za-z]*\/private\// || path ~ /_p\.h$/) &&
-            file != allowed)
+        if (path ~ /^(qpa|private)\// || path ~ /^Qt[A-Za-z]*\/private\// || path ~ /_p\.h$/)
             print where ": Qt'\''s private headers (" path ") belong in platform/"
     }')
 if [ -n "$found" ]; then

@@ -436,7 +436,12 @@ TEST_P(IniPermissionTest, WriteIsRefusedAndTheFileKept)
     ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), c.folderMode), 0);
     {
         TIniFile ini(file);
-        EXPECT_THROW(ini.WriteString("S", "K", "new"), EIniFileException);
+        try {
+            ini.WriteString("S", "K", "new");
+            ADD_FAILURE() << "no exception";
+        } catch (const EIniFileException& e) {
+            EXPECT_EQ(e.reason(), "Permission denied");
+        }
     }
     ::chmod(QFile::encodeName(folder).constData(), 0755);
     if (c.fileMode == 0) {

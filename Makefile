@@ -34,11 +34,15 @@ bench: build
 
 test: lint check check-unprivileged sanitize fuzz
 
-# No include from a layer to one above it, no X server call outside platform/,
-# and every C++ file as clang-format writes it.
-lint: deps
+# No include from a layer to one above it, no X server call or Qt private
+# header outside platform/, every C++ file as clang-format writes it, and no
+# clang-tidy finding in TIDY_FOLDERS (over the build's compile database).
+# widgets, platform and app join the list once their findings are fixed.
+TIDY_FOLDERS ?= base timer settings version
+lint: build
 	tools/check-layers.sh
 	tools/check-format.sh
+	tools/check-tidy.sh $(BUILD) $(TIDY_FOLDERS)
 
 # The unit and end-to-end tests of the normal build.
 check: build
@@ -80,7 +84,7 @@ help:
 	@echo '  run                 build and start Vornic (on a virtual display without one)'
 	@echo '  bench               the short benchmark (under 5 minutes) on this build'
 	@echo '  test                lint, check, check-unprivileged, sanitize and fuzz'
-	@echo '  lint                the layers'"'"' include check and the clang-format check'
+	@echo '  lint                the layers'"'"' include check, the clang-format and clang-tidy checks'
 	@echo '  check               the unit and end-to-end tests of the normal build'
 	@echo '  check-unprivileged  the unit tests again as an ordinary user, when run as root'
 	@echo '  sanitize            the unit tests built with AddressSanitizer and UBSan'

@@ -6,6 +6,7 @@
 #include "platform/ITerminationRequests.h"
 #include "platform/IWindowEvents.h"
 #include "platform/SystemServices.h"
+#include "settings/EIniFileException.h"
 #include "settings/TIniFile.h"
 #include "widgets/CaretRest.h"
 #include "widgets/TForm.h"
@@ -216,6 +217,13 @@ QString TApplication::ExceptionMessage(const std::exception& e)
 
 void TApplication::ShowException(const std::exception& e)
 {
+    // The box keeps to the path; why the save failed goes to the log.
+    const auto* save = dynamic_cast<const EIniFileException*>(&e);
+    if (save && !save->reason().empty()) {
+        std::fprintf(stderr, "vornic: cannot save %s: %s\n", qPrintable(save->path()),
+                     save->reason().c_str());
+        std::fflush(stderr);
+    }
     m_services.messageBox.showError(m_mainForm, m_title, ExceptionMessage(e));
 }
 

@@ -16,7 +16,7 @@
 namespace FileIo {
 
 // The buffer of a pass over a file's content.
-constexpr qsizetype ChunkSize = 256 * 1024;
+constexpr qsizetype ChunkSize = qsizetype(256) * 1024;
 
 // Takes bytes in order; false stops the pass as a failure.
 using Sink = std::function<bool(const char* data, qsizetype size)>;

@@ -218,7 +218,7 @@ QByteArray runtimeFolder()
     struct stat st;
     if (::stat(base.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
         return {};
-    const QByteArray folder = base + "/vornic";
+    QByteArray folder = base + "/vornic";
     if (::mkdir(folder.constData(), 0700) != 0 && errno != EEXIST)
         return {};
     if (::lstat(folder.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() ||

@@ -1,7 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "settings/IniLineScanner.h"
 
+#include "base/FileIo.h"
+
+#include <algorithm>
 #include <utility>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -19,14 +24,41 @@ char asciiLower(char c)
 
 } // namespace
 
-bool IniLine::isNamed(const QByteArray& wanted) const
+bool IniNamesMatch(const QByteArray& a, const QByteArray& b)
 {
-    if (!nameFits || name.size() != wanted.size())
+    if (a.size() != b.size())
         return false;
-    for (qsizetype i = 0; i < name.size(); ++i) {
-        if (asciiLower(name[i]) != asciiLower(wanted[i]))
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        if (asciiLower(a[i]) != asciiLower(b[i]))
             return false;
     }
+    return true;
+}
+
+bool IniLine::isNamed(const QByteArray& wanted) const
+{
+    return nameFits && IniNamesMatch(name, wanted);
+}
+
+bool ScanIniFile(int fd, IniLineScanner& scanner, const std::function<bool()>& done)
+{
+    // A small file needs no large buffer.
+    struct stat st;
+    const qint64 expected =
+        ::fstat(fd, &st) == 0 ? qint64(st.st_size) + 1 : qint64(FileIo::ChunkSize);
+    QByteArray buffer(qsizetype(std::clamp<qint64>(expected, 4096, FileIo::ChunkSize)),
+                      Qt::Uninitialized);
+    for (;;) {
+        const ssize_t n = FileIo::Read(fd, buffer.data(), buffer.size());
+        if (n < 0)
+            return false;
+        if (n == 0)
+            break;
+        scanner.feed(buffer.constData(), qsizetype(n));
+        if (done && done())
+            break;
+    }
+    scanner.finish();
     return true;
 }
 
@@ -82,56 +114,16 @@ void IniLineScanner::process(const char* p, qsizetype n)
     for (qsizetype k = 0; k < n; ++k) {
         const char c = p[k];
         const qint64 at = m_offset + k;
-        if (m_afterCr) {
-            m_afterCr = false;
-            if (c == '\n') {
-                noteLineBreak("\r\n");
-                emitLine(at + 1);
-                startLine(at + 1);
-                continue;
-            }
-            noteLineBreak("\r");
-            emitLine(at);
-            startLine(at);
-        }
-        if (c == '\r') {
-            endLine(at);
-            m_afterCr = true;
+        if (takeLineBreak(c, at))
             continue;
-        }
-        if (c == '\n') {
-            noteLineBreak("\n");
-            endLine(at);
-            emitLine(at + 1);
-            startLine(at + 1);
-            continue;
-        }
         switch (m_state) {
-        case State::Ignore: {
+        case State::Ignore:
             // The rest of the line does not matter: find its end fast.
-            qsizetype j = k + 1;
-            while (j < n && p[j] != '\r' && p[j] != '\n')
-                ++j;
-            k = j - 1;
+            while (k + 1 < n && p[k + 1] != '\r' && p[k + 1] != '\n')
+                ++k;
             break;
-        }
         case State::Lead:
-            if (isBlank(c))
-                break;
-            m_line.significant = c != ';' && c != '#';
-            if (!m_line.significant) {
-                m_state = State::Ignore;
-            } else if (c == '[') {
-                m_line.kind = IniLine::Kind::Section;
-                m_state = State::Header;
-            } else if (c == '=') {
-                m_line.kind = IniLine::Kind::Key;
-                m_line.equals = at;
-                m_state = State::ValueLead;
-            } else {
-                m_state = State::Key;
-                appendName(c);
-            }
+            takeLead(c, at);
             break;
         case State::Header:
             if (c == ']')
@@ -140,34 +132,91 @@ void IniLineScanner::process(const char* p, qsizetype n)
                 appendName(c);
             break;
         case State::Key:
-            if (c == '=') {
-                m_line.kind = IniLine::Kind::Key;
-                m_line.equals = at;
-                m_state = State::ValueLead;
-            } else {
+            if (c == '=')
+                takeEquals(at);
+            else
                 appendName(c);
-            }
             break;
         case State::ValueLead:
-            if (isBlank(c))
-                break;
-            m_line.valueBegin = at;
-            m_state = State::Value;
-            [[fallthrough]];
         case State::Value:
-            ++m_valueSeen;
-            if (!isBlank(c))
-                m_valueTrimmed = m_valueSeen;
-            if (m_valueSeen <= MaxValueLength)
-                m_line.value.append(c);
-            else if (m_valueTrimmed > MaxValueLength)
-                m_state = State::Ignore; // the value is cut here whatever follows
+            takeValue(c, at);
             break;
         }
     }
     if (n > 0)
         m_lastByte = p[n - 1];
     m_offset += n;
+}
+
+bool IniLineScanner::takeLineBreak(char c, qint64 at)
+{
+    if (m_afterCr) {
+        m_afterCr = false;
+        if (c == '\n') {
+            noteLineBreak("\r\n");
+            emitLine(at + 1);
+            startLine(at + 1);
+            return true;
+        }
+        noteLineBreak("\r");
+        emitLine(at);
+        startLine(at);
+    }
+    if (c == '\r') {
+        endLine(at);
+        m_afterCr = true;
+        return true;
+    }
+    if (c == '\n') {
+        noteLineBreak("\n");
+        endLine(at);
+        emitLine(at + 1);
+        startLine(at + 1);
+        return true;
+    }
+    return false;
+}
+
+void IniLineScanner::takeLead(char c, qint64 at)
+{
+    if (isBlank(c))
+        return;
+    m_line.significant = c != ';' && c != '#';
+    if (!m_line.significant) {
+        m_state = State::Ignore;
+    } else if (c == '[') {
+        m_line.kind = IniLine::Kind::Section;
+        m_state = State::Header;
+    } else if (c == '=') {
+        takeEquals(at);
+    } else {
+        m_state = State::Key;
+        appendName(c);
+    }
+}
+
+void IniLineScanner::takeEquals(qint64 at)
+{
+    m_line.kind = IniLine::Kind::Key;
+    m_line.equals = at;
+    m_state = State::ValueLead;
+}
+
+void IniLineScanner::takeValue(char c, qint64 at)
+{
+    if (m_state == State::ValueLead) {
+        if (isBlank(c))
+            return;
+        m_line.valueBegin = at;
+        m_state = State::Value;
+    }
+    ++m_valueSeen;
+    if (!isBlank(c))
+        m_valueTrimmed = m_valueSeen;
+    if (m_valueSeen <= MaxValueLength)
+        m_line.value.append(c);
+    else if (m_valueTrimmed > MaxValueLength)
+        m_state = State::Ignore; // the value is cut here whatever follows
 }
 
 void IniLineScanner::noteLineBreak(const char* lineBreak)

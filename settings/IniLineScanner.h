@@ -6,6 +6,9 @@
 
 #include <functional>
 
+// Whether two names are the same without regard to ASCII case.
+bool IniNamesMatch(const QByteArray& a, const QByteArray& b);
+
 // One line of an INI file as the reader sees it. Offsets count from the
 // start of the file.
 struct IniLine
@@ -61,6 +64,11 @@ private:
 
     void takeHead();
     void process(const char* data, qsizetype size);
+    // Each takes one byte of the line in the state its name says.
+    bool takeLineBreak(char c, qint64 at); // true when it was one
+    void takeLead(char c, qint64 at);
+    void takeEquals(qint64 at);
+    void takeValue(char c, qint64 at);
     void startLine(qint64 at);
     void endLine(qint64 end);
     void emitLine(qint64 next);
@@ -82,3 +90,8 @@ private:
     qint64 m_valueSeen = 0;     // value bytes from its first non-blank on
     qint64 m_valueTrimmed = 0;  // up to and including its last non-blank
 };
+
+// Feeds the file open as `fd` from where it stands through the scanner until
+// it ends or `done` says so, then finishes the scanner; false when a read
+// failed.
+bool ScanIniFile(int fd, IniLineScanner& scanner, const std::function<bool()>& done = {});

@@ -3,6 +3,7 @@
 
 #include "base/FileIo.h"
 #include "settings/SafeFileWriter.h"
+#include "settings/SettingsLog.h"
 
 #include <QtEndian>
 
@@ -239,12 +240,12 @@ void Checksum::add(const char* data, qsizetype size)
         size -= take;
         if (m_pendingSize < 32)
             return;
-        for (int i = 0; i < 4; ++i)
+        for (std::ptrdiff_t i = 0; i < 4; ++i)
             m_lanes[i] = round64(m_lanes[i], qFromLittleEndian<quint64>(m_pending + 8 * i));
         m_pendingSize = 0;
     }
     for (; size >= 32; p += 32, size -= 32) {
-        for (int i = 0; i < 4; ++i)
+        for (std::ptrdiff_t i = 0; i < 4; ++i)
             m_lanes[i] = round64(m_lanes[i], qFromLittleEndian<quint64>(p + 8 * i));
     }
     std::memcpy(m_pending, p, size_t(size));
@@ -329,8 +330,15 @@ Recovery RollBackHot(const QByteArray& target, int fd, struct stat& st)
         if (journal.get() < 0 || !matches(journal.get(), st, h))
             continue;
         if (!apply(journal.get(), h, fd) || !unlinkSynced(folder.get(), place.name) ||
-            ::fstat(fd, &st) != 0)
+            ::fstat(fd, &st) != 0) {
+            const int error = errno;
+            qCDebug(lcVornicSettings, "%s: rolling back from %s/%s failed: %s", target.constData(),
+                    place.folder.constData(), place.name.constData(), std::strerror(error));
+            errno = error;
             return Recovery::Failed;
+        }
+        qCDebug(lcVornicSettings, "%s: rolled back %lld bytes from %s/%s", target.constData(),
+                static_cast<long long>(h.length), place.folder.constData(), place.name.constData());
         return Recovery::RolledBack;
     }
     return Recovery::None;
@@ -374,11 +382,60 @@ Journal::~Journal()
         ::close(m_folder);
 }
 
+namespace {
+
+// The journal's temporary in its folder. A temporary that a kill left is of
+// this file, whose lock is ours. Whoever may read the file may read its old
+// bytes.
+int openTemporary(int folder, const QByteArray& temp, const struct stat& st)
+{
+    if (folder < 0 || SafeFileWriter::Injected(Step::Journal))
+        return -1;
+    return ::openat(folder, temp.constData(), O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC,
+                    st.st_mode & 0666);
+}
+
+// The old bytes of `fd` from h.from to h.oldSize after the header's room,
+// then the header with their checksum.
+bool writeOldBytes(int journal, int fd, Header h)
+{
+    Checksum sum;
+    QByteArray buffer(HeaderSize, '\0');
+    qint64 at = 0;
+    const auto flush = [&] {
+        const bool ok = FileIo::WriteAllAt(journal, buffer.constData(), buffer.size(), at);
+        at += buffer.size();
+        buffer.clear();
+        return ok;
+    };
+    const auto gather = [&](const char* data, qsizetype size) {
+        sum.add(data, size);
+        if (buffer.size() + size > ChunkSize && !flush())
+            return false;
+        buffer.append(data, size);
+        return true;
+    };
+    if (SafeFileWriter::Injected(Step::JournalWrite) ||
+        !FileIo::CopyRange(fd, h.from, h.oldSize, gather) || !flush())
+        return false;
+    h.oldSum = sum.value();
+    return FileIo::WriteAllAt(journal, encode(h).constData(), HeaderSize, 0);
+}
+
+} // namespace
+
 bool Journal::begin(const QByteArray& target, int fd, const struct stat& st, qint64 from,
                     qint64 newSize)
 {
     m_from = from;
     m_oldSize = qint64(st.st_size);
+    Header h;
+    h.device = quint64(st.st_dev);
+    h.inode = quint64(st.st_ino);
+    h.oldSize = m_oldSize;
+    h.newSize = newSize;
+    h.from = from;
+    h.length = m_oldSize - from;
     int error = EACCES;
     for (const Place& place : placesFor(target, st)) {
         if (place.state && !makeFolder(place.folder)) {
@@ -387,52 +444,16 @@ bool Journal::begin(const QByteArray& target, int fd, const struct stat& st, qin
         }
         Fd folder(openFolder(place.folder));
         const QByteArray temp = place.name + ".tmp";
-        // A temporary that a kill left is of this file, whose lock is ours.
-        // Whoever may read the file may read its old bytes.
-        Fd journal(folder.get() < 0 || SafeFileWriter::Injected(Step::Journal)
-                       ? -1
-                       : ::openat(folder.get(), temp.constData(),
-                                  O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC,
-                                  st.st_mode & 0666));
+        Fd journal(openTemporary(folder.get(), temp, st));
         if (journal.get() < 0) {
             error = errno;
             continue;
         }
-        Header h;
-        h.device = quint64(st.st_dev);
-        h.inode = quint64(st.st_ino);
-        h.oldSize = m_oldSize;
-        h.newSize = newSize;
-        h.from = from;
-        h.length = m_oldSize - from;
-        Checksum sum;
-        QByteArray buffer(HeaderSize, '\0');
-        qint64 at = 0;
-        const auto flush = [&] {
-            const bool ok =
-                FileIo::WriteAllAt(journal.get(), buffer.constData(), buffer.size(), at);
-            at += buffer.size();
-            buffer.clear();
-            return ok;
-        };
-        const auto gather = [&](const char* data, qsizetype size) {
-            sum.add(data, size);
-            if (buffer.size() + size > ChunkSize && !flush())
-                return false;
-            buffer.append(data, size);
-            return true;
-        };
-        bool written = !SafeFileWriter::Injected(Step::JournalWrite) &&
-                       FileIo::CopyRange(fd, from, m_oldSize, gather) && flush();
-        if (written) {
-            h.oldSum = sum.value();
-            written = FileIo::WriteAllAt(journal.get(), encode(h).constData(), HeaderSize, 0);
-        }
         bool named = false;
-        const bool synced = written && !SafeFileWriter::Injected(Step::JournalSync) &&
-                            ::fsync(journal.get()) == 0 &&
-                            (named = giveName(folder.get(), temp, place.name)) &&
-                            ::fsync(folder.get()) == 0;
+        const bool synced =
+            writeOldBytes(journal.get(), fd, h) && !SafeFileWriter::Injected(Step::JournalSync) &&
+            ::fsync(journal.get()) == 0 && (named = giveName(folder.get(), temp, place.name)) &&
+            ::fsync(folder.get()) == 0;
         if (!synced) {
             error = errno;
             ::unlinkat(folder.get(), temp.constData(), 0);

@@ -4,12 +4,14 @@
 #include "base/FileIo.h"
 #include "settings/FaultHook.h"
 #include "settings/RollbackJournal.h"
+#include "settings/SettingsLog.h"
 
 #include <QList>
 #include <QRandomGenerator>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -185,27 +187,32 @@ bool reserve(int fd, qint64 from, qint64 newSize, qint64 oldSize, const Spool& f
     return newSize <= oldSize || fresh.writeTo(fd, oldSize, oldSize - from);
 }
 
-SafeFileWriter::Result writeInPlace(const QByteArray& target, int fd, const struct stat& existing,
-                                    qint64 from, const SafeFileWriter::Producer& produce)
+// The whole new content staged and the old bytes it replaces journaled on
+// disk, so a kill or a write that fails for good leaves a way back. False:
+// the file has not been touched.
+bool prepareInPlace(const QByteArray& target, int fd, const struct stat& existing, qint64 from,
+                    const SafeFileWriter::Producer& produce, Spool& fresh,
+                    RollbackJournal::Journal& journal)
 {
-    using Step = SafeFileWriter::Step;
-    using Result = SafeFileWriter::Result;
-    const qint64 oldSize = qint64(existing.st_size);
-    // The whole new content before the file is touched.
-    Spool fresh;
-    if (injected(Step::Stage) ||
+    if (injected(SafeFileWriter::Step::Stage) ||
         !produce(from, [&](const char* data, qsizetype size) { return fresh.append(data, size); }))
-        return Result::Failed;
+        return false;
     const qint64 newSize = from + fresh.size();
     if (newSize > fileSizeLimit()) {
         errno = EFBIG;
-        return Result::Failed;
+        return false;
     }
-    // The old bytes on disk before the first of them changes, so a kill or
-    // a write that fails for good leaves a way back.
-    RollbackJournal::Journal journal;
-    if (!journal.begin(target, fd, existing, from, newSize))
-        return Result::Failed;
+    return journal.begin(target, fd, existing, from, newSize);
+}
+
+// The staged bytes over the old ones, then the journal removed. On a failure
+// whatever the file system let through is undone from the journal; where
+// even that fails, the journal stays and the next access puts them back.
+SafeFileWriter::Result applyInPlace(int fd, qint64 from, qint64 oldSize, const Spool& fresh,
+                                    RollbackJournal::Journal& journal)
+{
+    using Step = SafeFileWriter::Step;
+    const qint64 newSize = from + fresh.size();
     // A test's failure of a write comes after its bytes went out, as a
     // failure part-way would.
     const qint64 half = fresh.size() / 2;
@@ -216,13 +223,21 @@ SafeFileWriter::Result writeInPlace(const QByteArray& target, int fd, const stru
         (newSize >= oldSize || (!injected(Step::Truncate) && FileIo::Truncate(fd, newSize))) &&
         !injected(Step::Sync) && ::fsync(fd) == 0 && journal.finish();
     if (ok)
-        return Result::Written;
-    // Whatever the file system let through: the old bytes go back. Where even
-    // that fails, the journal stays and the next access puts them back.
+        return SafeFileWriter::Result::Written;
     const int error = errno;
     (void)journal.rollBack(fd);
     errno = error;
-    return Result::Failed;
+    return SafeFileWriter::Result::Failed;
+}
+
+SafeFileWriter::Result writeInPlace(const QByteArray& target, int fd, const struct stat& existing,
+                                    qint64 from, const SafeFileWriter::Producer& produce)
+{
+    Spool fresh;
+    RollbackJournal::Journal journal;
+    if (!prepareInPlace(target, fd, existing, from, produce, fresh, journal))
+        return SafeFileWriter::Result::Failed;
+    return applyInPlace(fd, from, qint64(existing.st_size), fresh, journal);
 }
 
 // A size-then-fetch call of the extended attribute interface, retried while
@@ -298,6 +313,36 @@ QByteArray temporaryStem(const QByteArray& name)
     return '.' + name.left(100) + '.';
 }
 
+// A new temporary of a random name beside the target, into `temp` and
+// `fd`. NotHere: the folder takes no new file.
+Replaced makeTemporary(int folder, const QByteArray& stem, QByteArray& temp, Fd& fd)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temp = stem + QByteArray::number(QRandomGenerator::global()->generate(), 16) + ".tmp";
+        if (injected(SafeFileWriter::Step::Temporary))
+            return Replaced::NotHere;
+        fd.reset(::openat(folder, temp.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+        if (fd.get() >= 0)
+            return Replaced::Yes;
+        if (errno != EEXIST)
+            return Replaced::NotHere;
+    }
+    return Replaced::Failed;
+}
+
+// Gives the replacement what the old file was: its owner, group, extended
+// attributes and mode. chown before chmod: a change of owner drops set-id
+// bits; the attributes before chmod: an ACL sets the group bits.
+bool takeOver(int file, const struct stat& existing, int replacement)
+{
+    struct stat mine;
+    return ::fstat(replacement, &mine) == 0 &&
+           ((mine.st_uid == existing.st_uid && mine.st_gid == existing.st_gid) ||
+            ::fchown(replacement, existing.st_uid, existing.st_gid) == 0) &&
+           carryAttributes(file, replacement) &&
+           ::fchmod(replacement, existing.st_mode & 07777) == 0;
+}
+
 // The new content in a temporary file beside the target, renamed over it.
 // NotHere: the folder takes no new file, the replacement could not be given
 // what the old file was, or the disk has no room for a second copy; nothing
@@ -316,16 +361,9 @@ Replaced replace(const QByteArray& target, int file, const struct stat* existing
     const int at = folder.get();
     QByteArray temp;
     Fd fd;
-    for (int attempt = 0; attempt < 100 && fd.get() < 0; ++attempt) {
-        temp = stem + QByteArray::number(QRandomGenerator::global()->generate(), 16) + ".tmp";
-        if (injected(Step::Temporary))
-            return Replaced::NotHere;
-        fd.reset(::openat(at, temp.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-        if (fd.get() < 0 && errno != EEXIST)
-            return Replaced::NotHere;
-    }
-    if (fd.get() < 0)
-        return Replaced::Failed;
+    const Replaced made = makeTemporary(at, stem, temp, fd);
+    if (made != Replaced::Yes)
+        return made;
     // Held until the rename: another save's clean-up leaves it alone.
     (void)::flock(fd.get(), LOCK_EX | LOCK_NB);
     const auto drop = [&](Replaced result) {
@@ -339,16 +377,8 @@ Replaced replace(const QByteArray& target, int file, const struct stat* existing
         return result;
     };
 
-    if (existing) {
-        struct stat mine;
-        // chown before chmod: a change of owner drops set-id bits; the
-        // attributes before chmod: an ACL sets the group bits.
-        if (::fstat(fd.get(), &mine) != 0 ||
-            ((mine.st_uid != existing->st_uid || mine.st_gid != existing->st_gid) &&
-             ::fchown(fd.get(), existing->st_uid, existing->st_gid) != 0) ||
-            !carryAttributes(file, fd.get()) || ::fchmod(fd.get(), existing->st_mode & 07777) != 0)
-            return drop(Replaced::NotHere);
-    }
+    if (existing && !takeOver(file, *existing, fd.get()))
+        return drop(Replaced::NotHere);
     BufferedFd out(fd.get());
     const bool written =
         !injected(Step::TemporaryWrite) &&
@@ -419,12 +449,23 @@ void SafeFileWriter::RemoveStaleTemporaries(const QByteArray& target)
     ::closedir(dir);
 }
 
+SafeFileWriter::Paths SafeFileWriter::PlanPaths(const struct stat* existing, bool mayRewriteInPlace)
+{
+    // A replacement would cut the file off from its other names; a rewrite
+    // in place needs a file, and one no other writer can touch meanwhile.
+    return {!existing || existing->st_nlink <= 1, existing && mayRewriteInPlace};
+}
+
 SafeFileWriter::Result SafeFileWriter::write(const QByteArray& target, int file,
                                              const struct stat* existing, qint64 unchanged,
                                              const Producer& produce, bool mayRewriteInPlace)
 {
-    // A replacement would cut the file off from its other names.
-    if (!existing || existing->st_nlink <= 1) {
+    const Paths paths = PlanPaths(existing, mayRewriteInPlace);
+    qCDebug(lcVornicSettings, "save %s: %s", target.constData(),
+            paths.replace   ? (paths.inPlace ? "replace, else rewrite in place" : "replace")
+            : paths.inPlace ? "rewrite in place (the file has other links)"
+                            : "refused (other links and no lock)");
+    if (paths.replace) {
         switch (replace(target, file, existing, produce)) {
         case Replaced::Yes:
             // Only here: a save in place makes no temporary, and the next
@@ -435,14 +476,20 @@ SafeFileWriter::Result SafeFileWriter::write(const QByteArray& target, int file,
             return Result::Failed;
         case Replaced::Retry:
             return Result::Retry;
-        case Replaced::NotHere:
-            if (!existing)
-                return Result::Failed;
+        case Replaced::NotHere: {
+            const int error = errno; // a new file's failure tells why
+            qCDebug(lcVornicSettings, "save %s: no replacement here: %s", target.constData(),
+                    std::strerror(error));
+            errno = error;
             break;
         }
+        }
     }
-    if (!mayRewriteInPlace) {
-        errno = ENOLCK;
+    if (!paths.inPlace) {
+        // A new file's own error stands; an existing one is refused for
+        // want of a lock.
+        if (existing)
+            errno = ENOLCK;
         return Result::Failed;
     }
     return writeInPlace(target, file, *existing, unchanged, produce);

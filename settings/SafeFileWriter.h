@@ -38,6 +38,17 @@ public:
         Retry,  // nothing changed, but the file must be locked and read again
     };
 
+    // The ways a save may take: first a replacement, then a rewrite in
+    // place; a save that may take neither fails.
+    struct Paths
+    {
+        bool replace = false;
+        bool inPlace = false;
+        friend bool operator==(const Paths&, const Paths&) = default;
+    };
+    // existing: the file's status, nullptr when there is none yet.
+    static Paths PlanPaths(const struct stat* existing, bool mayRewriteInPlace);
+
     // target: a native path, symbolic links already resolved. file: the
     // target open for reading and writing and locked by the caller, with its
     // status in `existing`; -1 and nullptr when there is no file yet.
@@ -57,7 +68,7 @@ public:
     // A rewrite in place stages the new bytes: up to this size in memory,
     // more in an anonymous file. The old bytes they replace go to a rollback
     // journal (RollbackJournal) on disk.
-    static constexpr qsizetype InMemoryLimit = 4 * 1024 * 1024;
+    static constexpr qsizetype InMemoryLimit = qsizetype(4) * 1024 * 1024;
 
     // The steps a save can fail at, for tests.
     enum class Step {

@@ -7,11 +7,11 @@
 #include "settings/IniInteger.h"
 #include "settings/RollbackJournal.h"
 #include "settings/SafeFileWriter.h"
+#include "settings/SettingsLog.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
 
-#include <algorithm>
 #include <cerrno>
 #include <functional>
 #include <utility>
@@ -22,29 +22,12 @@
 
 namespace {
 
-using FileIo::ChunkSize;
 using FileIo::Fd;
 using FileIo::SameFile;
 
 bool isBlank(char c)
 {
     return c == ' ' || c == '\t';
-}
-
-char asciiLower(char c)
-{
-    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
-}
-
-bool sameName(const QByteArray& a, const QByteArray& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (qsizetype i = 0; i < a.size(); ++i) {
-        if (asciiLower(a[i]) != asciiLower(b[i]))
-            return false;
-    }
-    return true;
 }
 
 QByteArray withoutLineBreaks(QByteArray text)
@@ -119,34 +102,31 @@ int rollBackBeforeReading(const QByteArray& target, int fd, const struct stat& s
     return rolledBack ? -1 : RollbackJournal::OldContent(target, fd);
 }
 
-// Feeds the file through the scanner until it ends or `done` says so.
-bool scan(int fd, IniLineScanner& scanner, const std::function<bool()>& done = {})
+// For the debug log: how a save's lock went.
+const char* lockText(const FileLock& lock)
 {
-    // A small file needs no large buffer.
-    struct stat st;
-    const qint64 expected = ::fstat(fd, &st) == 0 ? qint64(st.st_size) + 1 : ChunkSize;
-    QByteArray buffer(qsizetype(std::clamp<qint64>(expected, 4096, ChunkSize)), Qt::Uninitialized);
-    for (;;) {
-        const ssize_t n = FileIo::Read(fd, buffer.data(), buffer.size());
-        if (n < 0)
-            return false;
-        if (n == 0)
+    switch (lock.outcome()) {
+    case FileLock::Outcome::Locked:
+        switch (lock.method()) {
+        case FileLock::Method::Flock:
+            return "locked (flock)";
+        case FileLock::Method::RecordLock:
+            return "locked (record lock)";
+        case FileLock::Method::LockFile:
+            return "locked (lock file)";
+        case FileLock::Method::None:
             break;
-        scanner.feed(buffer.constData(), qsizetype(n));
-        if (done && done())
-            break;
+        }
+        return "locked";
+    case FileLock::Outcome::TimedOut:
+        return "lock timed out";
+    case FileLock::Outcome::Cancelled:
+        return "lock wait cancelled";
+    case FileLock::Outcome::Unavailable:
+        return "no lock available, only a replacement may save";
     }
-    scanner.finish();
-    return true;
+    return "";
 }
-
-// A change to the old content: `remove` bytes at `at` give way to `insert`.
-struct Edit
-{
-    qint64 at;
-    qint64 remove;
-    QByteArray insert;
-};
 
 } // namespace
 
@@ -182,8 +162,8 @@ TIniFile::ReadStrings(const QByteArray& section, const std::vector<QByteArray>& 
     size_t missing = 0;
     for (size_t i = 0; i < keys.size(); ++i) {
         names.push_back(trimmedName(keys[i]));
-        for (const Write& w : m_writes) {
-            if (sameName(w.section, sectionName) && sameName(w.key, names[i]))
+        for (const IniWrite& w : m_writes) {
+            if (IniNamesMatch(w.section, sectionName) && IniNamesMatch(w.key, names[i]))
                 values[i] = StoredValue(w.value);
         }
         missing += values[i] ? 0 : 1;
@@ -228,7 +208,7 @@ TIniFile::ReadStrings(const QByteArray& section, const std::vector<QByteArray>& 
         }
     });
     // A file that cannot be read reads as the keys found so far.
-    scan(old.get() >= 0 ? old.get() : fd.get(), scanner, [&] { return missing == 0; });
+    ScanIniFile(old.get() >= 0 ? old.get() : fd.get(), scanner, [&] { return missing == 0; });
     return values;
 }
 
@@ -249,9 +229,9 @@ void TIniFile::WriteString(const QByteArray& section, const QByteArray& key,
 {
     ensureWritable(targetPath());
     m_failed = false;
-    Write write{trimmedName(section), trimmedName(key), withoutLineBreaks(value)};
-    for (Write& w : m_writes) {
-        if (sameName(w.section, write.section) && sameName(w.key, write.key)) {
+    IniWrite write{trimmedName(section), trimmedName(key), withoutLineBreaks(value)};
+    for (IniWrite& w : m_writes) {
+        if (IniNamesMatch(w.section, write.section) && IniNamesMatch(w.key, write.key)) {
             w.value = std::move(write.value);
             return;
         }
@@ -299,19 +279,29 @@ void TIniFile::ensureWritable(const QByteArray& target) const
     // written; then it can always be rewritten, in place if need be. A new
     // file needs a folder that takes it.
     if (target.isEmpty())
-        throw EIniFileException(m_path);
+        fail(ENOENT);
     struct stat st;
     if (::stat(target.constData(), &st) == 0) {
-        if (!S_ISREG(st.st_mode) || ::access(target.constData(), R_OK | W_OK) != 0)
-            throw EIniFileException(m_path);
+        if (!S_ISREG(st.st_mode))
+            fail(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+        if (::access(target.constData(), R_OK | W_OK) != 0)
+            fail(errno);
         return;
     }
     if (errno != ENOENT)
-        throw EIniFileException(m_path);
+        fail(errno);
     const QByteArray folder = FileIo::FolderOf(target);
-    if (::stat(folder.constData(), &st) != 0 || !S_ISDIR(st.st_mode) ||
-        ::access(folder.constData(), W_OK | X_OK) != 0)
-        throw EIniFileException(m_path);
+    if (::stat(folder.constData(), &st) != 0)
+        fail(errno);
+    if (!S_ISDIR(st.st_mode))
+        fail(ENOTDIR);
+    if (::access(folder.constData(), W_OK | X_OK) != 0)
+        fail(errno);
+}
+
+void TIniFile::fail(int error) const
+{
+    throw EIniFileException(m_path, error);
 }
 
 void TIniFile::SetLockWait(QDeadlineTimer deadline, std::function<bool()> cancelled)
@@ -332,20 +322,26 @@ void TIniFile::commit()
         struct stat st;
         if (file.get() < 0) {
             if (errno != ENOENT)
-                throw EIniFileException(m_path);
+                fail(errno);
             if (commitTo(target, -1, nullptr, true))
                 return;
             continue;
         }
-        if (::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode))
-            throw EIniFileException(m_path);
+        if (::fstat(file.get(), &st) != 0)
+            fail(errno);
+        if (!S_ISREG(st.st_mode))
+            fail(EINVAL);
         const FileLock lock =
             FileLock::acquire(file.get(), target, FileLock::Mode::Exclusive, wait);
+        qCDebug(lcVornicSettings, "save %s: %s", target.constData(), lockText(lock));
         // Unavailable: no way of exclusion here; a save that replaces the
         // file still leaves one whole content, one in place would not.
-        if ((!lock.locked() && lock.outcome() != FileLock::Outcome::Unavailable) ||
-            ::fstat(file.get(), &st) != 0)
-            throw EIniFileException(m_path);
+        if (!lock.locked() && lock.outcome() != FileLock::Outcome::Unavailable)
+            throw EIniFileException(m_path, lock.outcome() == FileLock::Outcome::TimedOut
+                                                ? "another program holds the file locked"
+                                                : "the wait for its lock was cancelled");
+        if (::fstat(file.get(), &st) != 0)
+            fail(errno);
         struct stat named;
         if (::stat(target.constData(), &named) != 0 || !SameFile(st, named) ||
             targetPath() != target)
@@ -353,132 +349,23 @@ void TIniFile::commit()
         // Without exclusion too: every access puts back the same bytes.
         if (RollbackJournal::RollBackHot(target, file.get(), st) ==
             RollbackJournal::Recovery::Failed)
-            throw EIniFileException(m_path);
+            fail(errno);
         if (commitTo(target, file.get(), &st, lock.locked()))
             return;
     }
-    throw EIniFileException(m_path);
+    throw EIniFileException(m_path, "the file kept being replaced by other programs");
 }
 
 bool TIniFile::commitTo(const QByteArray& target, int file, const struct stat* existing,
                         bool excluded)
 {
-    const bool exists = file >= 0;
-    // Where each write goes: its key's line, else the end of the first
-    // section of its name, else a new section at the end of the file.
-    struct Place
-    {
-        qint64 replaceFrom = -1;
-        qint64 replaceTo = -1;
-    };
-    struct SectionPlace
-    {
-        QByteArray name;
-        bool found = false;
-        qint64 insertAt = 0;
-        bool needsLineBreak = false;
-    };
-    std::vector<Place> places(m_writes.size());
-    std::vector<SectionPlace> sections;
-    std::vector<size_t> sectionOf(m_writes.size());
-    for (size_t i = 0; i < m_writes.size(); ++i) {
-        auto known = std::find_if(sections.begin(), sections.end(), [&](const SectionPlace& s) {
-            return sameName(s.name, m_writes[i].section);
-        });
-        if (known == sections.end()) {
-            sections.push_back({m_writes[i].section});
-            known = sections.end() - 1;
-        }
-        sectionOf[i] = size_t(known - sections.begin());
-    }
-
-    qint64 size = 0;
-    // Added lines end as the file's lines do; a new file's in CR LF.
-    QByteArray lineBreak = "\r\n";
-    bool onlyBom = false;
-    bool endsWithLineBreak = false;
-    if (exists) {
-        int current = -1;   // the section the lines belong to, of those written
-        bool first = false; // its first occurrence
-        IniLineScanner scanner([&](const IniLine& line) {
-            if (line.kind == IniLine::Kind::Section) {
-                current = -1;
-                first = false;
-                for (size_t s = 0; s < sections.size(); ++s) {
-                    if (line.isNamed(sections[s].name)) {
-                        current = int(s);
-                        first = !sections[s].found;
-                        sections[s].found = true;
-                    }
-                }
-            } else if (current >= 0 && line.kind == IniLine::Kind::Key) {
-                for (size_t i = 0; i < m_writes.size(); ++i) {
-                    if (sectionOf[i] != size_t(current) || places[i].replaceFrom >= 0 ||
-                        !line.isNamed(m_writes[i].key))
-                        continue;
-                    // Blanks after "=" stay when the new value does not
-                    // start with one of its own, so saving twice is stable.
-                    const QByteArray& value = m_writes[i].value;
-                    const bool keepBlanks =
-                        line.valueBegin >= 0 && !value.isEmpty() && !isBlank(value.front());
-                    places[i] = {keepBlanks ? line.valueBegin : line.equals + 1, line.end};
-                }
-            }
-            if (first) {
-                sections[size_t(current)].insertAt = line.next;
-                sections[size_t(current)].needsLineBreak = line.next == line.end;
-            }
-        });
-        if (!scan(file, scanner))
-            throw EIniFileException(m_path);
-        size = scanner.size();
-        if (!scanner.firstLineBreak().isEmpty())
-            lineBreak = scanner.firstLineBreak();
-        onlyBom = scanner.onlyByteOrderMark();
-        endsWithLineBreak = scanner.endsWithLineBreak();
-    }
-
-    std::vector<Edit> edits;
-    for (size_t i = 0; i < m_writes.size(); ++i) {
-        if (places[i].replaceFrom >= 0)
-            edits.push_back({places[i].replaceFrom, places[i].replaceTo - places[i].replaceFrom,
-                             m_writes[i].value});
-    }
-    bool atLineStart = size == 0 || onlyBom || endsWithLineBreak;
-    for (size_t s = 0; s < sections.size(); ++s) {
-        QByteArray lines;
-        for (size_t i = 0; i < m_writes.size(); ++i) {
-            if (sectionOf[i] == s && places[i].replaceFrom < 0)
-                lines += m_writes[i].key + '=' + m_writes[i].value + lineBreak;
-        }
-        if (lines.isEmpty())
-            continue;
-        if (sections[s].found) {
-            edits.push_back({sections[s].insertAt, 0,
-                             (sections[s].needsLineBreak ? lineBreak : QByteArray()) + lines});
-        } else {
-            edits.push_back({size, 0,
-                             (atLineStart ? QByteArray() : lineBreak) +
-                                 ('[' + sections[s].name + ']' + lineBreak) + lines});
-            atLineStart = true;
-        }
-    }
-    std::stable_sort(edits.begin(), edits.end(),
-                     [](const Edit& a, const Edit& b) { return a.at < b.at; });
-
-    // The new content from `from` on, which lies before the first edit.
+    const std::optional<IniEditPlan> plan = PlanIniEdits(m_writes, file);
+    if (!plan)
+        fail(errno);
     const auto produce = [&](qint64 from, const SafeFileWriter::Sink& sink) {
-        qint64 at = from;
-        for (const Edit& e : edits) {
-            if (!FileIo::CopyRange(file, at, e.at, sink) ||
-                !sink(e.insert.constData(), e.insert.size()))
-                return false;
-            at = e.at + e.remove;
-        }
-        return FileIo::CopyRange(file, at, size, sink);
+        return plan->produce(file, from, sink);
     };
-    const qint64 unchanged = edits.empty() ? size : edits.front().at;
-    switch (SafeFileWriter::write(target, file, existing, unchanged, produce, excluded)) {
+    switch (SafeFileWriter::write(target, file, existing, plan->unchanged(), produce, excluded)) {
     case SafeFileWriter::Result::Written:
         return true;
     case SafeFileWriter::Result::Retry:
@@ -486,5 +373,5 @@ bool TIniFile::commitTo(const QByteArray& target, int file, const struct stat* e
     case SafeFileWriter::Result::Failed:
         break;
     }
-    throw EIniFileException(m_path);
+    fail(errno);
 }

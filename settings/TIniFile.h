@@ -2,6 +2,7 @@
 #pragma once
 
 #include "settings/FileLock.h"
+#include "settings/IniEditPlan.h"
 #include "settings/IniLineScanner.h"
 
 #include <QByteArray>
@@ -77,16 +78,11 @@ private:
     // blanks around it and a pair of matching quotes, cut to MaxValueLength.
     static QByteArray StoredValue(const QByteArray& value);
 
-    struct Write
-    {
-        QByteArray section;
-        QByteArray key;
-        QByteArray value; // without line breaks
-    };
-
     // Native paths: the file a write lands in, after any symbolic links.
     QByteArray targetPath() const;
     void ensureWritable(const QByteArray& target) const;
+    // Throws EIniFileException with the errno's text.
+    [[noreturn]] void fail(int error) const;
     void commit();
     // false: the file changed under the lock's wait; read it again.
     // excluded: no other program can write the file meanwhile.
@@ -94,7 +90,7 @@ private:
 
     QString m_path;
     QByteArray m_nativePath;
-    std::vector<Write> m_writes;
+    std::vector<IniWrite> m_writes;
     bool m_failed = false;
     std::optional<LockWait> m_lockWait;
 };

@@ -14,7 +14,7 @@ xvfb openbox xdotool x11-utils x11-apps x11-xserver-utils imagemagick
 mutter kwin-x11 kwin-wayland weston xwayland xfwm4 metacity icewm qt6-wayland gnome-shell
 dbus-daemon dbus-bin python3-dbus python3-gi at-spi2-core python3-pyatspi
 orca speech-dispatcher speech-dispatcher-audio-plugins python3-speechd
-acl appstream clang-format
+acl appstream clang-format clang-tidy
 clang libclang-rt-14-dev
 "
 [ "${VORNIC_MINIMAL_DEPS:-}" = 1 ] && PACKAGES=$(echo "$PACKAGES" | grep -v clang)

@@ -73,13 +73,26 @@ std::optional<SectionHeader> readSectionHeader(VersionByteSource& source, bool i
     return s;
 }
 
-} // namespace
-
-std::optional<VersionDataLocation> ElfSectionFinder::find(VersionByteSource& source,
-                                                          std::string_view sectionName)
+// Where the section table stands and how it is read, from the file header;
+// extended numbering keeps the real count and string table index in
+// section 0.
+struct SectionTable
 {
-    if (sectionName.empty() || sectionName.size() >= kMaxSectionName)
-        return std::nullopt;
+    bool is64 = false;
+    bool bigEndian = false;
+    quint64 offset = 0;
+    quint64 entrySize = 0;
+    quint64 count = 0;
+    quint64 namesIndex = 0;
+
+    std::optional<SectionHeader> header(VersionByteSource& source, quint64 index) const
+    {
+        return readSectionHeader(source, is64, bigEndian, offset, entrySize, index);
+    }
+};
+
+std::optional<SectionTable> sectionTable(VersionByteSource& source)
+{
     std::array<uchar, 64> header{};
     if (!source.read(0, header.data(), 52))
         return std::nullopt;
@@ -89,58 +102,80 @@ std::optional<VersionDataLocation> ElfSectionFinder::find(VersionByteSource& sou
     const quint8 data = header[5];
     if ((elfClass != kClass32 && elfClass != kClass64) || (data != kDataLittle && data != kDataBig))
         return std::nullopt;
-    const bool is64 = elfClass == kClass64;
-    const bool be = data == kDataBig;
+    SectionTable t;
+    t.is64 = elfClass == kClass64;
+    t.bigEndian = data == kDataBig;
+    const bool is64 = t.is64;
+    const bool be = t.bigEndian;
     if (is64 && !source.read(0, header.data(), 64))
         return std::nullopt;
 
     const uchar* h = header.data();
-    const quint64 tableOffset = is64 ? u64(h + 0x28, be) : u32(h + 0x20, be);
-    const quint64 entrySize = u16(h + (is64 ? 0x3A : 0x2E), be);
-    quint64 count = u16(h + (is64 ? 0x3C : 0x30), be);
-    quint64 namesIndex = u16(h + (is64 ? 0x3E : 0x32), be);
-    if (tableOffset == 0 || entrySize < (is64 ? 64u : 40u))
+    t.offset = is64 ? u64(h + 0x28, be) : u32(h + 0x20, be);
+    t.entrySize = u16(h + (is64 ? 0x3A : 0x2E), be);
+    t.count = u16(h + (is64 ? 0x3C : 0x30), be);
+    t.namesIndex = u16(h + (is64 ? 0x3E : 0x32), be);
+    if (t.offset == 0 || t.entrySize < (is64 ? 64u : 40u))
         return std::nullopt;
 
-    // Extended numbering keeps the real count and string table index in section 0.
-    if (count == 0 || namesIndex == kExtendedIndex) {
-        const auto first = readSectionHeader(source, is64, be, tableOffset, entrySize, 0);
+    if (t.count == 0 || t.namesIndex == kExtendedIndex) {
+        const auto first = t.header(source, 0);
         if (!first)
             return std::nullopt;
-        if (count == 0)
-            count = first->size;
-        if (namesIndex == kExtendedIndex)
-            namesIndex = first->link;
+        if (t.count == 0)
+            t.count = first->size;
+        if (t.namesIndex == kExtendedIndex)
+            t.namesIndex = first->link;
     }
-    if (count == 0 || count > kMaxSections || namesIndex >= count)
+    if (t.count == 0 || t.count > kMaxSections || t.namesIndex >= t.count)
         return std::nullopt;
+    return t;
+}
 
+// The first section of the name decides.
+std::optional<VersionDataLocation> namedSection(VersionByteSource& source,
+                                                const SectionTable& table,
+                                                const SectionHeader& names,
+                                                std::string_view sectionName)
+{
     const quint64 fileSize = source.size();
-    if (!withinFile(tableOffset, count * entrySize, fileSize))
-        return std::nullopt;
-    const auto names = readSectionHeader(source, is64, be, tableOffset, entrySize, namesIndex);
-    if (!names || names->type == kSectionNoBits ||
-        !withinFile(names->offset, names->size, fileSize))
-        return std::nullopt;
-
     const quint32 wanted = static_cast<quint32>(sectionName.size() + 1); // with its zero
     std::array<char, kMaxSectionName> name{};
-    for (quint64 i = 0; i < count; ++i) {
-        const auto s = readSectionHeader(source, is64, be, tableOffset, entrySize, i);
+    for (quint64 i = 0; i < table.count; ++i) {
+        const auto s = table.header(source, i);
         if (!s)
             return std::nullopt;
-        if (s->name >= names->size || names->size - s->name < wanted)
+        if (s->name >= names.size || names.size - s->name < wanted)
             continue;
-        if (!source.read(names->offset + s->name, name.data(), wanted))
+        if (!source.read(names.offset + s->name, name.data(), wanted))
             continue;
         if (std::memcmp(name.data(), sectionName.data(), sectionName.size()) != 0 ||
             name[sectionName.size()] != '\0')
             continue;
-        // The first section of that name decides.
         if (s->type == kSectionNoBits || s->size == 0 || s->size > kMaxVersionDataSize ||
             !withinFile(s->offset, s->size, fileSize))
             return std::nullopt;
         return VersionDataLocation{s->offset, static_cast<quint32>(s->size)};
     }
     return std::nullopt;
+}
+
+} // namespace
+
+std::optional<VersionDataLocation> ElfSectionFinder::find(VersionByteSource& source,
+                                                          std::string_view sectionName)
+{
+    if (sectionName.empty() || sectionName.size() >= kMaxSectionName)
+        return std::nullopt;
+    const auto table = sectionTable(source);
+    if (!table)
+        return std::nullopt;
+    const quint64 fileSize = source.size();
+    if (!withinFile(table->offset, table->count * table->entrySize, fileSize))
+        return std::nullopt;
+    const auto names = table->header(source, table->namesIndex);
+    if (!names || names->type == kSectionNoBits ||
+        !withinFile(names->offset, names->size, fileSize))
+        return std::nullopt;
+    return namedSection(source, *table, *names, sectionName);
 }

@@ -161,7 +161,7 @@ std::optional<quint32> versionTypeDirectory(VersionByteSource& source, const Sec
     const auto root = namedAndTotal(source, sections, resourceRva);
     if (!root)
         return std::nullopt;
-    std::array<uchar, kEntriesPerRead * 8> block{};
+    std::array<uchar, std::size_t(kEntriesPerRead) * 8> block{};
     for (quint32 i = root->first; i < root->second;) {
         const quint64 rva = quint64(resourceRva) + 16 + quint64(i) * 8;
         if (rva > 0xFFFFFFFFu)
@@ -176,7 +176,8 @@ std::optional<quint32> versionTypeDirectory(VersionByteSource& source, const Sec
         if (count == 0 || !source.read(at->offset, block.data(), count * 8))
             return std::nullopt;
         for (quint32 k = 0; k < count; ++k) {
-            const DirectoryEntry entry{u32(block.data() + k * 8), u32(block.data() + k * 8 + 4)};
+            const uchar* raw = block.data() + std::size_t(k) * 8;
+            const DirectoryEntry entry{u32(raw), u32(raw + 4)};
             if (entry.name != kTypeVersion)
                 continue;
             if (const auto names = subdirectory(resourceRva, entry))
@@ -187,9 +188,16 @@ std::optional<quint32> versionTypeDirectory(VersionByteSource& source, const Sec
     return std::nullopt;
 }
 
-} // namespace
+// Where the section table stands and the resource directory's address, from
+// the DOS, PE and optional headers.
+struct ImageHeaders
+{
+    quint64 tableOffset;
+    quint32 sectionCount;
+    quint32 resourceRva;
+};
 
-std::optional<VersionDataLocation> PeVersionResourceFinder::find(VersionByteSource& source)
+std::optional<ImageHeaders> imageHeaders(VersionByteSource& source)
 {
     std::array<uchar, 64> dos{};
     if (!source.read(0, dos.data(), 64) || dos[0] != 'M' || dos[1] != 'Z')
@@ -226,22 +234,28 @@ std::optional<VersionDataLocation> PeVersionResourceFinder::find(VersionByteSour
     const quint32 resourceRva = u32(optional.data() + directoryOffset);
     if (resourceRva == 0)
         return std::nullopt;
+    return ImageHeaders{optionalOffset + optionalSize, sectionCount, resourceRva};
+}
 
-    // The whole section table must lie within the file (at most 65535 * 40 bytes).
-    const quint64 tableOffset = optionalOffset + optionalSize;
+// The section table, read a block of headers at a time. The whole table must
+// lie within the file (at most 65535 * 40 bytes).
+std::optional<SectionMap> sectionTable(VersionByteSource& source, const ImageHeaders& headers)
+{
+    const quint64 tableOffset = headers.tableOffset;
+    const quint32 sectionCount = headers.sectionCount;
     if (tableOffset > source.size() ||
         quint64(sectionCount) * kSectionHeaderSize > source.size() - tableOffset)
         return std::nullopt;
     std::vector<SectionMapping> table;
     table.reserve(sectionCount);
-    std::array<uchar, kSectionsPerRead * kSectionHeaderSize> raw{};
+    std::array<uchar, std::size_t(kSectionsPerRead) * kSectionHeaderSize> raw{};
     for (quint32 i = 0; i < sectionCount;) {
         const quint32 count = qMin(sectionCount - i, kSectionsPerRead);
         if (!source.read(tableOffset + quint64(i) * kSectionHeaderSize, raw.data(),
                          count * kSectionHeaderSize))
             return std::nullopt;
         for (quint32 k = 0; k < count; ++k) {
-            const uchar* header = raw.data() + k * kSectionHeaderSize;
+            const uchar* header = raw.data() + std::size_t(k) * kSectionHeaderSize;
             const quint32 virtualSize = u32(header + 8);
             const quint32 rawSize = u32(header + 16);
             // Bytes past the virtual size are file alignment padding, not section data.
@@ -250,10 +264,14 @@ std::optional<VersionDataLocation> PeVersionResourceFinder::find(VersionByteSour
         }
         i += count;
     }
-    const SectionMap sections = mapSections(std::move(table));
+    return mapSections(std::move(table));
+}
 
-    // The version type among the id entries, its first name, and that name's
-    // first language, which points to the data entry: a fixed depth of three.
+// The version type among the id entries, its first name, and that name's
+// first language, which points to the data entry: a fixed depth of three.
+std::optional<VersionDataLocation> versionData(VersionByteSource& source,
+                                               const SectionMap& sections, quint32 resourceRva)
+{
     const auto names = versionTypeDirectory(source, sections, resourceRva);
     if (!names)
         return std::nullopt;
@@ -278,4 +296,17 @@ std::optional<VersionDataLocation> PeVersionResourceFinder::find(VersionByteSour
     if (!at || *at > source.size() || dataSize > source.size() - *at)
         return std::nullopt;
     return VersionDataLocation{*at, dataSize};
+}
+
+} // namespace
+
+std::optional<VersionDataLocation> PeVersionResourceFinder::find(VersionByteSource& source)
+{
+    const auto headers = imageHeaders(source);
+    if (!headers)
+        return std::nullopt;
+    const auto sections = sectionTable(source, *headers);
+    if (!sections)
+        return std::nullopt;
+    return versionData(source, *sections, headers->resourceRva);
 }

@@ -8,8 +8,6 @@
 
 #include <memory>
 
-TFileVersionInfo VersionInfo;
-
 namespace {
 
 const QString kNotDefined = QStringLiteral("Not defined");
@@ -37,31 +35,30 @@ QString QueryVersionString(const char* entry, quint32 size, const char* block)
 
 } // namespace
 
-void LoadVersionInfo(const QString& fileName)
+TFileVersionInfo LoadVersionInfo(const QString& fileName)
 {
     quint32 size = 0;
     std::unique_ptr<char[]> block;
     LoadVersionBlock(fileName, size, block);
 
     const char* b = block.get();
-    VersionInfo.CompanyName = QueryVersionString("CompanyName", size, b);
-    VersionInfo.FileDescription = QueryVersionString("FileDescription", size, b);
-    VersionInfo.FileVersion = QueryVersionString("FileVersion", size, b);
-    VersionInfo.InternalName = QueryVersionString("InternalName", size, b);
-    VersionInfo.LegalCopyright = QueryVersionString("LegalCopyright", size, b);
-    VersionInfo.LegalTrademarks = QueryVersionString("LegalTrademarks", size, b);
-    VersionInfo.OriginalFilename = QueryVersionString("OriginalFilename", size, b);
-    VersionInfo.ProductName = QueryVersionString("ProductName", size, b);
-    VersionInfo.ProductVersion = QueryVersionString("ProductVersion", size, b);
-    VersionInfo.Comments = QueryVersionString("Comments", size, b);
-
-    block.reset();
+    TFileVersionInfo info;
+    info.CompanyName = QueryVersionString("CompanyName", size, b);
+    info.FileDescription = QueryVersionString("FileDescription", size, b);
+    info.FileVersion = QueryVersionString("FileVersion", size, b);
+    info.InternalName = QueryVersionString("InternalName", size, b);
+    info.LegalCopyright = QueryVersionString("LegalCopyright", size, b);
+    info.LegalTrademarks = QueryVersionString("LegalTrademarks", size, b);
+    info.OriginalFilename = QueryVersionString("OriginalFilename", size, b);
+    info.ProductName = QueryVersionString("ProductName", size, b);
+    info.ProductVersion = QueryVersionString("ProductVersion", size, b);
+    info.Comments = QueryVersionString("Comments", size, b);
+    return info;
 }
 
 QString GetAppVersion(const QString& executablePath)
 {
-    LoadVersionInfo(executablePath);
-    return VersionInfo.FileVersion;
+    return LoadVersionInfo(executablePath).FileVersion;
 }
 
 QString GetAppVersion()

@@ -18,10 +18,8 @@ struct TFileVersionInfo
     QString Comments;
 };
 
-extern TFileVersionInfo VersionInfo;
-
-// Fills all ten fields of VersionInfo from the file's 040904E4 string table.
-void LoadVersionInfo(const QString& fileName);
+// All ten fields from the file's 040904E4 string table, read afresh.
+TFileVersionInfo LoadVersionInfo(const QString& fileName);
 
 // The FileVersion entry of the running executable.
 QString GetAppVersion();

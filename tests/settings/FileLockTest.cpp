@@ -422,14 +422,33 @@ TEST_F(FileLockTest, AReadGoesOnWhenTheLockIsHeldForGood)
     EXPECT_EQ(TIniFile(m_path).ReadString("SETTINGS", "START TIME", "none"), "7");
 }
 
-TEST_F(FileLockTest, ACommitWhoseWaitIsCancelledFailsAndKeepsTheFile)
+TEST_F(FileLockTest, ACommitWithoutTheLockFailsSaysWhyAndKeepsTheFile)
 {
     ASSERT_EQ(::flock(open(), LOCK_EX), 0);
-    TIniFile ini(m_path);
-    ini.SetLockWait(QDeadlineTimer(60000), [] { return true; });
-    ini.WriteString("SETTINGS", "START TIME", "9");
-    EXPECT_THROW(ini.UpdateFile(), EIniFileException);
-    EXPECT_EQ(content(), m_content);
+    struct Case
+    {
+        const char* name;
+        int waitMs;
+        std::function<bool()> cancelled;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"cancelled", 60000, [] { return true; }, "the wait for its lock was cancelled"},
+        {"timed out", 50, {}, "another program holds the file locked"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TIniFile ini(m_path);
+        ini.SetLockWait(QDeadlineTimer(c.waitMs), c.cancelled);
+        ini.WriteString("SETTINGS", "START TIME", "9");
+        try {
+            ini.UpdateFile();
+            ADD_FAILURE() << "no exception";
+        } catch (const EIniFileException& e) {
+            EXPECT_EQ(e.reason(), c.reason);
+        }
+        EXPECT_EQ(content(), m_content);
+    }
 }
 
 } // namespace

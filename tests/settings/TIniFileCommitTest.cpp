@@ -17,6 +17,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <functional>
 #include <ostream>
 #include <vector>
@@ -333,26 +334,32 @@ struct RefusedCase
     const char* name;
     const char* file; // relative to the temporary folder
     std::function<void(const QString& folder)> prepare;
+    const char* reason; // what the log says beside the box
 };
 
 const std::vector<RefusedCase> refusedCases = {
-    {"MissingFolder", "missing/vornic.INI", [](const QString&) {}},
-    {"MissingFolderNonAscii", "Zähler fehlt/vornic.INI", [](const QString&) {}},
+    {"MissingFolder", "missing/vornic.INI", [](const QString&) {}, "No such file or directory"},
+    {"MissingFolderNonAscii", "Zähler fehlt/vornic.INI", [](const QString&) {},
+     "No such file or directory"},
     {"DirectoryAtThePath", "vornic.INI",
-     [](const QString& folder) { ASSERT_TRUE(QDir(folder).mkdir(QStringLiteral("vornic.INI"))); }},
+     [](const QString& folder) { ASSERT_TRUE(QDir(folder).mkdir(QStringLiteral("vornic.INI"))); },
+     "Is a directory"},
     {"FileAsFolder", "plain/vornic.INI",
-     [](const QString& folder) { writeBytes(folder + QStringLiteral("/plain"), "x"); }},
+     [](const QString& folder) { writeBytes(folder + QStringLiteral("/plain"), "x"); },
+     "Not a directory"},
     {"LinkIntoMissingFolder", "vornic.INI",
      [](const QString& folder) {
          ASSERT_TRUE(QFile::link(folder + QStringLiteral("/gone/target.INI"),
                                  folder + QStringLiteral("/vornic.INI")));
-     }},
+     },
+     "No such file or directory"},
     {"FifoAtThePath", "vornic.INI",
      [](const QString& folder) {
          ASSERT_EQ(
              ::mkfifo(QFile::encodeName(folder + QStringLiteral("/vornic.INI")).constData(), 0600),
              0);
-     }},
+     },
+     "Invalid argument"},
 };
 
 void PrintTo(const RefusedCase& c, std::ostream* os)
@@ -377,6 +384,8 @@ TEST_P(IniRefusedTest, FirstWriteThrowsWithThePath)
             FAIL() << "no exception";
         } catch (const EIniFileException& e) {
             EXPECT_EQ(std::string(e.what()), "Unable to write to " + file.toStdString());
+            EXPECT_EQ(e.path(), file);
+            EXPECT_EQ(e.reason(), c.reason);
         }
     }
     EXPECT_EQ(folderEntries(), before);
@@ -427,7 +436,12 @@ TEST_P(IniPermissionTest, WriteIsRefusedAndTheFileKept)
     ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), c.folderMode), 0);
     {
         TIniFile ini(file);
-        EXPECT_THROW(ini.WriteString("S", "K", "new"), EIniFileException);
+        try {
+            ini.WriteString("S", "K", "new");
+            ADD_FAILURE() << "no exception";
+        } catch (const EIniFileException& e) {
+            EXPECT_EQ(e.reason(), "Permission denied");
+        }
     }
     ::chmod(QFile::encodeName(folder).constData(), 0755);
     if (c.fileMode == 0) {
@@ -577,8 +591,10 @@ TEST_P(IniFaultTest, ErrorExactlyWhenTheOldFileStands)
                 ini.WriteString("S", "K", value);
                 try {
                     ini.UpdateFile();
-                } catch (const EIniFileException&) {
+                } catch (const EIniFileException& e) {
                     threw = true;
+                    // The step's own error, not one met while undoing it.
+                    EXPECT_EQ(e.reason(), std::strerror(error));
                 }
             }
             const bool full = error == ENOSPC || error == EDQUOT;

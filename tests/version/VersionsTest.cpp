@@ -7,6 +7,7 @@
 #include "version/VersionSectionName.h"
 #include "version/Versions.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -50,14 +51,7 @@ QByteArray elfWith(const QByteArray& block)
 class VersionsTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_dir.isValid());
-        // Left over from an earlier load; every load must replace all of it.
-        VersionInfo = TFileVersionInfo{};
-        VersionInfo.CompanyName = VersionInfo.FileVersion = VersionInfo.Comments =
-            QStringLiteral("stale");
-    }
+    void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
 
     QString file(const QString& name, const QByteArray& bytes)
     {
@@ -91,7 +85,7 @@ TEST_F(VersionsTest, ProgramCarriesTheBuildsVersionData)
     Fields expected;
     for (const char* text : kExpectedVersionTexts)
         expected.push_back(QString::fromUtf8(text));
-    EXPECT_EQ(fields(VersionInfo), expected);
+    EXPECT_EQ(fields(LoadVersionInfo(QStringLiteral(VORNIC_EXECUTABLE))), expected);
 }
 
 TEST_F(VersionsTest, VersionDataOutlivesStrip)
@@ -112,7 +106,7 @@ TEST_F(VersionsTest, ProgramWithoutTheSectionHasNoVersion)
     if (removed.isEmpty())
         GTEST_SKIP() << "objcopy not found";
     EXPECT_EQ(GetAppVersion(removed), QStringLiteral("Not defined"));
-    EXPECT_EQ(fields(VersionInfo), notDefined());
+    EXPECT_EQ(fields(LoadVersionInfo(removed)), notDefined());
 }
 #endif
 
@@ -124,7 +118,7 @@ TEST_F(VersionsTest, VersionDataOutlivesSectionGarbageCollection)
 TEST_F(VersionsTest, RunningTestHasNoVersionData)
 {
     EXPECT_EQ(GetAppVersion(), QStringLiteral("Not defined"));
-    EXPECT_EQ(fields(VersionInfo), notDefined());
+    EXPECT_EQ(fields(LoadVersionInfo(QCoreApplication::applicationFilePath())), notDefined());
 }
 
 // Writes a file into dir and gives its path.
@@ -152,8 +146,7 @@ class NoVersionDataTest : public VersionsTest, public ::testing::WithParamInterf
 
 TEST_P(NoVersionDataTest, EveryFieldIsNotDefined)
 {
-    LoadVersionInfo(GetParam().make(m_dir.path()));
-    EXPECT_EQ(fields(VersionInfo), notDefined());
+    EXPECT_EQ(fields(LoadVersionInfo(GetParam().make(m_dir.path()))), notDefined());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -190,21 +183,21 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(VersionsTest, ReadsEveryEntryOfAnElfSection)
 {
-    LoadVersionInfo(file(QStringLiteral("fixture.o"), elfWith(VersionFixtures::standardBlock())));
-    EXPECT_EQ(fields(VersionInfo), fixtureTexts());
+    EXPECT_EQ(fields(LoadVersionInfo(
+                  file(QStringLiteral("fixture.o"), elfWith(VersionFixtures::standardBlock())))),
+              fixtureTexts());
 }
 
 TEST_F(VersionsTest, ReadsTheVersionResourceOfAPeImage)
 {
     for (bool pe32Plus : {false, true}) {
         SCOPED_TRACE(pe32Plus ? "PE32+" : "PE32");
-        VersionInfo = TFileVersionInfo{};
         const QString path =
             file(QStringLiteral("fixture.exe"),
                  VersionFixtures::bytes(PeImageWriter::build(
                      VersionFixtures::vector(VersionFixtures::standardBlock()), pe32Plus)));
         EXPECT_EQ(GetAppVersion(path), QStringLiteral("1.0.1.0"));
-        EXPECT_EQ(fields(VersionInfo), fixtureTexts());
+        EXPECT_EQ(fields(LoadVersionInfo(path)), fixtureTexts());
     }
 }
 
@@ -212,26 +205,29 @@ TEST_F(VersionsTest, MissingEntryIsNotDefinedAlone)
 {
     VersionFixtures::Strings strings = VersionFixtures::tenEntries();
     strings.pop_back(); // Comments
-    LoadVersionInfo(
+    const TFileVersionInfo info = LoadVersionInfo(
         file(QStringLiteral("nocomments.o"), elfWith(VersionFixtures::block("040904E4", strings))));
     Fields expected = fixtureTexts();
     expected.back() = QStringLiteral("Not defined");
-    EXPECT_EQ(fields(VersionInfo), expected);
+    EXPECT_EQ(fields(info), expected);
 }
 
-TEST_F(VersionsTest, EachLoadOverwritesEveryField)
+// Nothing of one load shows in the next: a file with fewer entries gets
+// "Not defined" for the rest.
+TEST_F(VersionsTest, EachLoadStandsAlone)
 {
-    LoadVersionInfo(file(QStringLiteral("full.o"), elfWith(VersionFixtures::standardBlock())));
-    ASSERT_EQ(fields(VersionInfo), fixtureTexts());
+    ASSERT_EQ(fields(LoadVersionInfo(
+                  file(QStringLiteral("full.o"), elfWith(VersionFixtures::standardBlock())))),
+              fixtureTexts());
 
-    LoadVersionInfo(file(QStringLiteral("one.o"),
-                         elfWith(VersionFixtures::block("040904E4", {{"FileVersion", "2.0"}}))));
     Fields expected = notDefined();
     expected[2] = QStringLiteral("2.0");
-    EXPECT_EQ(fields(VersionInfo), expected);
+    EXPECT_EQ(fields(LoadVersionInfo(
+                  file(QStringLiteral("one.o"),
+                       elfWith(VersionFixtures::block("040904E4", {{"FileVersion", "2.0"}}))))),
+              expected);
 
-    LoadVersionInfo(m_dir.filePath(QStringLiteral("missing")));
-    EXPECT_EQ(fields(VersionInfo), notDefined());
+    EXPECT_EQ(fields(LoadVersionInfo(m_dir.filePath(QStringLiteral("missing")))), notDefined());
 }
 
 } // namespace

@@ -3,7 +3,8 @@
 // and the data that the readers find to the lookup again. The same bytes also
 // go through a file, as the program reads its own executable: the readers
 // must find the same range in the file as in memory, the data read from the
-// file must be those bytes, and the whole load of the ten entries must run.
+// file must be those bytes, and the whole load of the ten entries must give
+// the file version found in memory.
 #include "version/ElfSectionFinder.h"
 #include "version/PeVersionResourceFinder.h"
 #include "version/VersionBlock.h"
@@ -110,7 +111,15 @@ void readThroughFile(QByteArrayView bytes, const std::uint8_t* data, std::size_t
             std::memcmp(block.get(), bytes.data() + inMemory->offset, dataSize) != 0)
             __builtin_trap();
     }
-    LoadVersionInfo(name);
+    // The whole load from the file gives what the lookup in memory gives.
+    QString expected = QStringLiteral("Not defined");
+    if (dataSize > 0) {
+        const auto block = bytes.sliced(static_cast<qsizetype>(inMemory->offset), dataSize);
+        if (auto text = VersionBlock::queryText(block, u"StringFileInfo\\040904E4\\FileVersion"))
+            expected = *text;
+    }
+    if (LoadVersionInfo(name).FileVersion != expected)
+        __builtin_trap();
 }
 
 } // namespace

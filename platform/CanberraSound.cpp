@@ -24,6 +24,7 @@
 #include <vector>
 
 // The table holds the library's own signatures (unevaluated: no link to it).
+// NOLINTNEXTLINE(bugprone-sizeof-expression): sizeof only makes it compile.
 static_assert(sizeof(CanberraSound::Library{&ca_context_create, &ca_context_change_props,
                                             &ca_context_open, &ca_context_play, &ca_context_destroy,
                                             &ca_context_playing, &ca_strerror}) > 0);
@@ -254,6 +255,30 @@ void CanberraSound::PlaySoundAsync(const QByteArray& nativeFileName)
     post({false, absoluteName(nativeFileName)});
 }
 
+// The sound thread: the device it holds and what it played on it.
+class CanberraSound::Worker
+{
+public:
+    explicit Worker(std::shared_ptr<State> state) : m_state(std::move(state)) {}
+    void run();
+
+private:
+    using Lock = std::unique_lock<std::mutex>;
+    bool released() const { return !m_state->held || m_state->letGo != m_letGoAtOpen; }
+    bool stillPlaying() const;
+    void closeOnceQuiet(Lock& lock);
+    void serve(const Request& request, Lock& lock);
+    int play(const Request& request, bool opening);
+
+    std::shared_ptr<State> m_state;
+    const Library* m_api = nullptr;
+    bool m_loaded = false;
+    ca_context* m_context = nullptr;
+    bool m_played[2] = {false, false}; // by id, since the device opened
+    unsigned m_letGoAtOpen = 0;
+    std::chrono::milliseconds m_poll = kPlayingPoll;
+};
+
 void CanberraSound::post(Request request)
 {
     {
@@ -263,118 +288,131 @@ void CanberraSound::post(Request request)
             return;
         m_state->queue.push_back(std::move(request));
         if (!m_worker.joinable())
-            m_worker = std::thread([state = m_state] { run(state); });
+            m_worker = std::thread([state = m_state] { Worker(state).run(); });
     }
     m_state->wake.notify_one();
 }
 
-void CanberraSound::run(const std::shared_ptr<State>& state)
+void CanberraSound::Worker::run()
 {
     // Told apart from the GUI thread in top and the bench's per-thread counts.
     ::pthread_setname_np(::pthread_self(), "vornic sound");
-    const Library* api = nullptr;
-    bool loaded = false;
-    ca_context* context = nullptr;
-    bool played[2] = {false, false}; // by id, since the device opened
-    unsigned letGoAtOpen = 0;
-    std::chrono::milliseconds poll = kPlayingPoll;
-    std::unique_lock lock(state->mutex);
-    const auto released = [&] { return !state->held || state->letGo != letGoAtOpen; };
-    const auto stillPlaying = [&] {
-        for (const std::uint32_t id : {kBeepId, kFileId}) {
-            int playing = 0;
-            if (played[id] && api->playing(context, id, &playing) == CA_SUCCESS && playing)
-                return true;
-        }
-        return false;
-    };
+    State& state = *m_state;
+    Lock lock(state.mutex);
     for (;;) {
-        // Let go and idle: the device closes once nothing plays, looked at
-        // now and then; held or closed, the worker sleeps until asked.
-        if (state->deviceOpen && released() && state->queue.empty() && !state->stopping) {
-            lock.unlock();
-            const bool busy = context && stillPlaying();
-            if (!busy && context) {
-                keepLoadedLibrariesUnderLeakCheck();
-                api->destroy(context);
-                context = nullptr;
-            }
-            lock.lock();
-            if (!busy) {
-                state->deviceOpen = false;
-                state->beepFails = false;
-                played[kBeepId] = played[kFileId] = false;
-                continue;
-            }
-            state->wake.wait_for(lock, poll,
-                                 [&] { return state->stopping || !state->queue.empty(); });
-            poll = std::min(2 * poll, kPlayingPollLongest);
+        if (state.deviceOpen && released() && state.queue.empty() && !state.stopping) {
+            closeOnceQuiet(lock);
             continue;
         }
-        state->wake.wait(lock, [&] {
-            return state->stopping || !state->queue.empty() || (state->deviceOpen && released());
+        state.wake.wait(lock, [&] {
+            return state.stopping || !state.queue.empty() || (state.deviceOpen && released());
         });
-        if (state->stopping)
+        if (state.stopping)
             break;
-        if (state->queue.empty())
+        if (state.queue.empty())
             continue;
-        const Request request = std::move(state->queue.front());
-        state->queue.pop_front();
-        // Asked for before the first beep had failed.
-        if (request.beep && state->beepFails) {
-            if (state->beepTarget)
-                QMetaObject::invokeMethod(state->beepTarget, state->fallbackBeep,
-                                          Qt::QueuedConnection);
-            continue;
-        }
-        const bool opening = !state->deviceOpen;
-        if (opening) {
-            letGoAtOpen = state->letGo;
-            poll = kPlayingPoll;
-        }
-        state->deviceOpen = true;
-        lock.unlock();
-        if (!loaded) {
-            loaded = true;
-            api = state->load ? state->load() : nullptr;
-        }
-        int result = CA_ERROR_NOTAVAILABLE;
-        if (opening && api)
-            context = openContext(*api, result);
-        if (context && request.beep) {
-            result = api->play(context, kBeepId, CA_PROP_EVENT_ID, "bell",
-                               CA_PROP_EVENT_DESCRIPTION, "Vornic alarm", nullptr);
-            played[kBeepId] = true;
-        } else if (context) {
-            result = api->play(context, kFileId, CA_PROP_MEDIA_FILENAME,
-                               request.fileName.constData(), nullptr);
-            played[kFileId] = true;
-        }
-        const bool failed = result != CA_SUCCESS;
-        const char* reason = !api ? "libcanberra.so.0 cannot be loaded" : api->strerror(result);
-        lock.lock();
-        // A beep that failed fails again until the device opens anew, as
-        // does every sound without a device.
-        if ((failed && request.beep) || !context)
-            state->beepFails = true;
-        // The beep itself must run on the GUI thread.
-        if (failed && request.beep && state->beepTarget)
-            QMetaObject::invokeMethod(state->beepTarget, state->fallbackBeep, Qt::QueuedConnection);
-        if (failed && (request.beep || !context) && !state->reported) {
-            state->reported = true;
-            lock.unlock();
-            state->report(reason ? reason : "");
-            lock.lock();
-        }
+        const Request request = std::move(state.queue.front());
+        state.queue.pop_front();
+        serve(request, lock);
     }
     // A worker that was let go leaves the library alone: the program may be
     // ending around it.
-    if (context && !state->abandoned) {
+    if (m_context && !state.abandoned) {
         lock.unlock();
         keepLoadedLibrariesUnderLeakCheck();
-        api->destroy(context);
+        m_api->destroy(m_context);
         lock.lock();
     }
-    state->done = true;
-    state->ended.notify_all();
+    state.done = true;
+    state.ended.notify_all();
+}
+
+bool CanberraSound::Worker::stillPlaying() const
+{
+    for (const std::uint32_t id : {kBeepId, kFileId}) {
+        int playing = 0;
+        if (m_played[id] && m_api->playing(m_context, id, &playing) == CA_SUCCESS && playing)
+            return true;
+    }
+    return false;
+}
+
+// Let go and idle: the device closes once nothing plays, looked at now and
+// then; held or closed, the worker sleeps until asked.
+void CanberraSound::Worker::closeOnceQuiet(Lock& lock)
+{
+    State& state = *m_state;
+    lock.unlock();
+    const bool busy = m_context && stillPlaying();
+    if (!busy && m_context) {
+        keepLoadedLibrariesUnderLeakCheck();
+        m_api->destroy(m_context);
+        m_context = nullptr;
+    }
+    lock.lock();
+    if (!busy) {
+        state.deviceOpen = false;
+        state.beepFails = false;
+        m_played[kBeepId] = m_played[kFileId] = false;
+        return;
+    }
+    state.wake.wait_for(lock, m_poll, [&] { return state.stopping || !state.queue.empty(); });
+    m_poll = std::min(2 * m_poll, kPlayingPollLongest);
+}
+
+void CanberraSound::Worker::serve(const Request& request, Lock& lock)
+{
+    State& state = *m_state;
+    // Asked for before the first beep had failed.
+    if (request.beep && state.beepFails) {
+        if (state.beepTarget)
+            QMetaObject::invokeMethod(state.beepTarget, state.fallbackBeep, Qt::QueuedConnection);
+        return;
+    }
+    const bool opening = !state.deviceOpen;
+    if (opening) {
+        m_letGoAtOpen = state.letGo;
+        m_poll = kPlayingPoll;
+    }
+    state.deviceOpen = true;
+    lock.unlock();
+    const int result = play(request, opening);
+    const bool failed = result != CA_SUCCESS;
+    const char* reason = !m_api ? "libcanberra.so.0 cannot be loaded" : m_api->strerror(result);
+    lock.lock();
+    // A beep that failed fails again until the device opens anew, as does
+    // every sound without a device.
+    if ((failed && request.beep) || !m_context)
+        state.beepFails = true;
+    // The beep itself must run on the GUI thread.
+    if (failed && request.beep && state.beepTarget)
+        QMetaObject::invokeMethod(state.beepTarget, state.fallbackBeep, Qt::QueuedConnection);
+    if (failed && (request.beep || !m_context) && !state.reported) {
+        state.reported = true;
+        lock.unlock();
+        state.report(reason ? reason : "");
+        lock.lock();
+    }
+}
+
+// Outside the lock: the library may take its time.
+int CanberraSound::Worker::play(const Request& request, bool opening)
+{
+    if (!m_loaded) {
+        m_loaded = true;
+        m_api = m_state->load ? m_state->load() : nullptr;
+    }
+    int result = CA_ERROR_NOTAVAILABLE;
+    if (opening && m_api)
+        m_context = openContext(*m_api, result);
+    if (m_context && request.beep) {
+        result = m_api->play(m_context, kBeepId, CA_PROP_EVENT_ID, "bell",
+                             CA_PROP_EVENT_DESCRIPTION, "Vornic alarm", nullptr);
+        m_played[kBeepId] = true;
+    } else if (m_context) {
+        result = m_api->play(m_context, kFileId, CA_PROP_MEDIA_FILENAME,
+                             request.fileName.constData(), nullptr);
+        m_played[kFileId] = true;
+    }
+    return result;
 }

@@ -72,13 +72,13 @@ public:
 
 private:
     struct State;
+    class Worker;
     struct Request
     {
         bool beep = false;
         QByteArray fileName;
     };
     void post(Request request);
-    static void run(const std::shared_ptr<State>& state);
 
     std::shared_ptr<State> m_state;
     std::thread m_worker;

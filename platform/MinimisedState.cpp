@@ -31,9 +31,7 @@ std::optional<bool> MinimisedState::update(const Reading& now)
 {
     const std::optional<Reading> last = std::exchange(m_last, now);
     std::optional<bool> next;
-    if (!last) {
-        next = byWmState(now.wmState);
-    } else if (now.wmState != last->wmState) {
+    if (!last || now.wmState != last->wmState) {
         // The window manager's own word, where several changed at once: a
         // HIDDEN a client wrote before the window was mapped may stay behind.
         next = byWmState(now.wmState);

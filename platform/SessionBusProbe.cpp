@@ -112,7 +112,7 @@ SessionBusAnswer ask(const QByteArray& address, Clock::time_point deadline)
 
 QByteArray SessionBusAddress()
 {
-    const QByteArray address = qgetenv(kAddressVariable);
+    QByteArray address = qgetenv(kAddressVariable);
     if (!address.isEmpty())
         return address;
     const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
@@ -127,7 +127,7 @@ QByteArray SessionBusAddress()
     char* escaped = dbus_address_escape_value(socket.constData());
     if (!escaped)
         return QByteArray();
-    const QByteArray result = QByteArray("unix:path=").append(escaped);
+    QByteArray result = QByteArray("unix:path=").append(escaped);
     dbus_free(escaped);
     return result;
 }

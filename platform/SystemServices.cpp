@@ -69,11 +69,11 @@ QByteArray SystemServices::InstalledIconPath(const QByteArray& executablePath)
         if (part.isEmpty() || part == ".")
             continue;
         const bool atRoot = parts.size() == 1 && parts.first().isEmpty();
-        if (part != "..")
-            parts << part;
-        else if (!parts.isEmpty() && parts.last() != ".." && !atRoot)
+        if (part == ".." && atRoot)
+            continue; // nothing is above the root
+        if (part == ".." && !parts.isEmpty() && parts.last() != "..")
             parts.removeLast();
-        else if (!atRoot)
+        else
             parts << part;
     }
     return parts.join('/');
@@ -85,7 +85,7 @@ QString SystemServices::NotificationIcon(const QByteArray& executablePath)
     struct stat st;
     if (::stat(icon.constData(), &st) != 0 || !S_ISREG(st.st_mode))
         return QStringLiteral("vornic");
-    const QString text = QFile::decodeName(icon);
+    QString text = QFile::decodeName(icon);
     if (QFile::encodeName(text) == icon)
         return text;
     // Bytes the locale's encoding cannot carry: a file URI keeps them.

@@ -117,6 +117,80 @@ private:
 
 } // namespace
 
+namespace {
+
+// The monitor's work area as the window manager publishes it per desktop,
+// or an empty rectangle.
+QRect PublishedWorkArea(Server& server, xcb_window_t root, const QRect& monitor)
+{
+    // Only while the window manager says it keeps them: one that went may
+    // have left them behind.
+    const xcb_atom_t kept = server.atom("_GTK_WORKAREAS");
+    const bool publishes =
+        kept && server.answer(server.ask(root, server.atom("_NET_SUPPORTED"), XCB_ATOM_ATOM))
+                    .contains(kept);
+    if (!publishes)
+        return {};
+    const QList<quint32> desktop =
+        server.answer(server.ask(root, server.atom("_NET_CURRENT_DESKTOP"), XCB_ATOM_CARDINAL));
+    const QByteArray workAreas =
+        "_GTK_WORKAREAS_D" + QByteArray::number(desktop.isEmpty() ? 0 : desktop[0]);
+    const xcb_atom_t published = server.atom(workAreas.constData());
+    if (!published)
+        return {};
+    return FromMonitorWorkAreas(monitor,
+                                server.answer(server.ask(root, published, XCB_ATOM_CARDINAL)));
+}
+
+// The docks among the window manager's clients; none when it lists no
+// clients, so the caller can fall back.
+std::optional<std::vector<xcb_window_t>> Docks(Server& server, xcb_window_t root)
+{
+    const xcb_atom_t type = server.atom("_NET_WM_WINDOW_TYPE");
+    const xcb_atom_t dock = server.atom("_NET_WM_WINDOW_TYPE_DOCK");
+    const xcb_atom_t clientList = server.atom("_NET_CLIENT_LIST");
+    if (!clientList || !type || !dock)
+        return std::nullopt;
+    const QList<quint32> clients = server.answer(server.ask(root, clientList, XCB_ATOM_WINDOW));
+    if (clients.isEmpty())
+        return std::nullopt;
+    // All questions of a round go out before the first answer is read.
+    std::vector<xcb_get_property_cookie_t> types;
+    types.reserve(std::size_t(clients.size()));
+    for (const quint32 client : clients)
+        types.push_back(server.ask(client, type, XCB_ATOM_ATOM));
+    std::vector<xcb_window_t> docks;
+    for (std::size_t i = 0; i < types.size(); ++i) {
+        if (server.answer(types[i]).contains(dock))
+            docks.push_back(clients[qsizetype(i)]);
+    }
+    return docks;
+}
+
+QList<Strut> DockStruts(Server& server, const std::vector<xcb_window_t>& docks, const QSize& size)
+{
+    const xcb_atom_t partial = server.atom("_NET_WM_STRUT_PARTIAL");
+    const xcb_atom_t strut = server.atom("_NET_WM_STRUT");
+    std::vector<std::pair<xcb_get_property_cookie_t, xcb_get_property_cookie_t>> asked;
+    asked.reserve(docks.size());
+    for (const xcb_window_t window : docks) {
+        asked.emplace_back(server.ask(window, partial, XCB_ATOM_CARDINAL),
+                           server.ask(window, strut, XCB_ATOM_CARDINAL));
+    }
+    QList<Strut> struts;
+    for (const auto& [partialCookie, strutCookie] : asked) {
+        QList<quint32> values = server.answer(partialCookie);
+        const QList<quint32> whole = server.answer(strutCookie);
+        if (values.size() < 12)
+            values = whole;
+        if (const std::optional<Strut> s = StrutFrom(values, size))
+            struts.append(*s);
+    }
+    return struts;
+}
+
+} // namespace
+
 QRect Of(const QRect& monitor)
 {
     if (!qGuiApp || QGuiApplication::platformName() != QLatin1String("xcb"))
@@ -135,57 +209,13 @@ QRect Of(const QRect& monitor)
     const QSize size(screen->width_in_pixels, screen->height_in_pixels);
     Server server(connection);
 
-    // Only while the window manager says it keeps them: one that went may
-    // have left them behind.
-    const xcb_atom_t kept = server.atom("_GTK_WORKAREAS");
-    const bool publishes =
-        kept && server.answer(server.ask(root, server.atom("_NET_SUPPORTED"), XCB_ATOM_ATOM))
-                    .contains(kept);
-    const QList<quint32> desktop =
-        server.answer(server.ask(root, server.atom("_NET_CURRENT_DESKTOP"), XCB_ATOM_CARDINAL));
-    const QByteArray workAreas =
-        "_GTK_WORKAREAS_D" + QByteArray::number(desktop.isEmpty() ? 0 : desktop[0]);
-    if (const xcb_atom_t published = publishes ? server.atom(workAreas.constData()) : 0) {
-        const QRect area = FromMonitorWorkAreas(
-            monitor, server.answer(server.ask(root, published, XCB_ATOM_CARDINAL)));
-        if (!area.isEmpty())
-            return area;
-    }
-
-    const xcb_atom_t type = server.atom("_NET_WM_WINDOW_TYPE");
-    const xcb_atom_t dock = server.atom("_NET_WM_WINDOW_TYPE_DOCK");
-    const xcb_atom_t partial = server.atom("_NET_WM_STRUT_PARTIAL");
-    const xcb_atom_t strut = server.atom("_NET_WM_STRUT");
-    const xcb_atom_t clientList = server.atom("_NET_CLIENT_LIST");
-    if (!clientList || !type || !dock)
+    const QRect published = PublishedWorkArea(server, root, monitor);
+    if (!published.isEmpty())
+        return published;
+    const std::optional<std::vector<xcb_window_t>> docks = Docks(server, root);
+    if (!docks)
         return {};
-    const QList<quint32> clients = server.answer(server.ask(root, clientList, XCB_ATOM_WINDOW));
-    if (clients.isEmpty())
-        return {};
-    // All questions of a round go out before the first answer is read.
-    std::vector<xcb_get_property_cookie_t> types;
-    for (const quint32 client : clients)
-        types.push_back(server.ask(client, type, XCB_ATOM_ATOM));
-    std::vector<xcb_window_t> docks;
-    for (std::size_t i = 0; i < types.size(); ++i) {
-        if (server.answer(types[i]).contains(dock))
-            docks.push_back(clients[qsizetype(i)]);
-    }
-    std::vector<std::pair<xcb_get_property_cookie_t, xcb_get_property_cookie_t>> asked;
-    for (const xcb_window_t window : docks) {
-        asked.emplace_back(server.ask(window, partial, XCB_ATOM_CARDINAL),
-                           server.ask(window, strut, XCB_ATOM_CARDINAL));
-    }
-    QList<Strut> struts;
-    for (const auto& [partialCookie, strutCookie] : asked) {
-        QList<quint32> values = server.answer(partialCookie);
-        const QList<quint32> whole = server.answer(strutCookie);
-        if (values.size() < 12)
-            values = whole;
-        if (const std::optional<Strut> s = StrutFrom(values, size))
-            struts.append(*s);
-    }
-    return FromStruts(monitor, size, struts);
+    return FromStruts(monitor, size, DockStruts(server, *docks, size));
 }
 
 } // namespace X11WorkAreas

@@ -75,7 +75,7 @@ void TRadioGroup::UpdateTabStop()
 
 void TRadioGroup::SelectNeighbour(int from, int step)
 {
-    const int count = m_group.buttons().size();
+    const int count = int(m_group.buttons().size());
     for (int i = 1; i < count; ++i) {
         QAbstractButton* b = m_group.button(((from + step * i) % count + count) % count);
         if (b && b->isEnabled() && b->isVisibleTo(this)) {

@@ -110,3 +110,19 @@ class OrcaFeedback(Orca):
             failures.append(self.tab_is_spoken(f"the help window closed by {what}",
                                                "Timer page tab"))
         self.assertEqual([f for f in failures if f], [])
+
+    @keep_evidence
+    def test_start_and_stop_say_what_changed_once(self):
+        self.open_window()
+        self.press("Tab", "Stop push button")
+        stopped = self.press("Return", "Stopped at")
+        self.assertRegex(stopped, r"Stopped at \d\d:\d\d")
+        self.assertEqual(stopped.count("Stopped at"), 1, stopped)
+        self.press("shift+Tab", "Start push button")
+        started = self.press("Return", "Counting down")
+        self.assertRegex(started, r"Counting down, \d\d:\d\d")
+        self.assertEqual(started.count("Counting down"), 1, started)
+        # The count goes on without a word.
+        before = len(self.utterances())
+        time.sleep(4)
+        self.assertEqual(self.utterances()[before:], [])

@@ -11,6 +11,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -52,6 +53,37 @@ TEST_F(SpeechTest, AStartFromTheFieldAnnouncesOnlyACountThatStarts)
     c.SetTime->setText(QStringLiteral("5"));
     QTest::keyClick(c.SetTime, Qt::Key_Return);
     EXPECT_EQ(fakes().announcer.texts, QStringList{QStringLiteral("Counting down, 05:00")});
+}
+
+// A reader says the role of each container the focus enters; the pages'
+// stack is a filler like the pages, not Qt's "layered pane".
+TEST_F(SpeechTest, ThePagesContainerIsAFillerAsThePagesAre)
+{
+    auto* stack = Controls().PageControl1->findChild<QStackedWidget*>();
+    ASSERT_NE(stack, nullptr);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(stack)->role(), QAccessible::Client);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(Controls().TabSheet2)->role(),
+              QAccessible::Client);
+}
+
+void recordNothing(QAccessibleEvent*) {}
+
+// The minutes field holds back its selection's events while the focus
+// enters and leaves it; whatever listened before must listen again after.
+TEST_F(SpeechTest, TheMinutesFieldLeavesTheReadersHookAsItFoundIt)
+{
+    const MainWindowControls& c = Controls();
+    Form1->show();
+    Form1->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form1));
+    const QAccessible::UpdateHandler before = QAccessible::installUpdateHandler(recordNothing);
+    c.PageControl1->setCurrentWidget(c.TabSheet2);
+    ASSERT_TRUE(c.SetTime->hasFocus());
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(c.SetTime)->textInterface()->selectionCount(),
+              1);
+    c.StartNew->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(QAccessible::installUpdateHandler(before), &recordNothing);
+    Form1->hide();
 }
 
 // The activations that the accessibility bridge passes on to a reader as

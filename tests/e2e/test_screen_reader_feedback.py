@@ -126,3 +126,28 @@ class OrcaFeedback(Orca):
         before = len(self.utterances())
         time.sleep(4)
         self.assertEqual(self.utterances()[before:], [])
+
+    @keep_evidence
+    def test_each_control_is_spoken_once(self):
+        self.open_window()
+        self.press("Tab")
+        self.press("Tab")
+        self.press("Tab", "Timer page tab")
+        failures = []
+        # Into the minutes field by the page's own focus and by Tab, out of
+        # it with Tab, and into the Set page from its tab.
+        for key, expected in [("Right", "Minutes text"), ("Tab", "Start push button"),
+                              ("Tab", "Set page tab"), ("Tab", "Alarm On"),
+                              ("Tab", "Start Running"), ("Tab", "Start Minimized"),
+                              ("Tab", "Count Down"), ("Tab", "Minutes text"),
+                              ("Tab", "Start push button")]:
+            heard = self.press(key, expected)
+            if expected not in heard:
+                failures.append(f"{key} to {expected}: heard {heard!r}")
+            elif expected == "Minutes text" and heard.count("30") != 1:
+                failures.append(f"the field's value not once: {heard!r}")
+            elif "unselected" in heard.lower():
+                failures.append(f"{key} to {expected}: the field's selection heard: {heard!r}")
+        self.assertEqual(failures, [])
+        # The pages' container is nothing to say.
+        self.assertNotIn("layered pane", self.said())

@@ -45,6 +45,8 @@ class OrcaFeedback(Orca):
 
         def click_open():
             x, y, w, h = self.wait_control("Open", "push button")["extents"]
+            # The pointer rests on the button first: a click that came with
+            # the move was lost.
             self.x.tool("xdotool", "mousemove", str(x + w // 2), str(y + h // 2))
             time.sleep(0.5)
             self.x.tool("xdotool", "click", "1")

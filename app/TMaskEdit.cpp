@@ -3,6 +3,7 @@
 
 #include "widgets/AccessibleRoles.h"
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QFontMetricsF>
 #include <QGuiApplication>
@@ -12,6 +13,28 @@
 #include <QtMath>
 
 #include <algorithm>
+
+namespace {
+
+// Holds back what the field tells assistive technology while the focus
+// enters or leaves it: the focus event that follows tells a reader the
+// field with its text and selection, and the selection's own events would
+// be read before it ("30 selected", then the field with "30 selected"), or
+// as "text unselected" on the next control.
+class QuietForReaders
+{
+public:
+    QuietForReaders() : m_previous(QAccessible::installUpdateHandler(&drop)) {}
+    ~QuietForReaders() { QAccessible::installUpdateHandler(m_previous); }
+    QuietForReaders(const QuietForReaders&) = delete;
+    QuietForReaders& operator=(const QuietForReaders&) = delete;
+
+private:
+    static void drop(QAccessibleEvent*) {}
+    QAccessible::UpdateHandler m_previous;
+};
+
+} // namespace
 
 TMaskEdit::TMaskEdit(QWidget* parent) : QLineEdit(parent)
 {
@@ -116,6 +139,7 @@ void TMaskEdit::keyReleaseEvent(QKeyEvent* event)
 
 void TMaskEdit::focusInEvent(QFocusEvent* event)
 {
+    const QuietForReaders quiet;
     QLineEdit::focusInEvent(event); // starts the cursor blinking
     switch (event->reason()) {
     case Qt::MouseFocusReason:
@@ -135,6 +159,7 @@ void TMaskEdit::focusInEvent(QFocusEvent* event)
 
 void TMaskEdit::focusOutEvent(QFocusEvent* event)
 {
+    const QuietForReaders quiet;
     QLineEdit::focusOutEvent(event);
     showModel();
 }

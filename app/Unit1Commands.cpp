@@ -6,6 +6,7 @@
 #include "app/TMaskEdit.h"
 #include "app/Unit1.h"
 #include "platform/FileExists.h"
+#include "platform/IAnnouncer.h"
 #include "platform/IMessageBox.h"
 #include "platform/ISound.h"
 #include "widgets/TFileNameEdit.h"
@@ -21,14 +22,16 @@
 void TForm1::StartClick(QObject* Sender)
 {
     Q_UNUSED(Sender);
-    Timer.Start();
+    const RunOutcome run = Timer.Start(CountModeOfIndex(ui->RadioGroup1->ItemIndex()));
     m_alarmNotice.withdraw();
+    m_services.announcer.announce(this, run.announcement);
 }
 
 void TForm1::StopClick(QObject* Sender)
 {
     Q_UNUSED(Sender);
-    Timer.Stop();
+    const RunOutcome run = Timer.Stop(CountModeOfIndex(ui->RadioGroup1->ItemIndex()));
+    m_services.announcer.announce(this, run.announcement);
 }
 
 void TForm1::CloseButClick(QObject* Sender)
@@ -64,6 +67,7 @@ void TForm1::StartNewClick(QObject* Sender)
         ui->RadioGroup1->setItemIndex(int(start.mode));
     UpdateDisplay();
     ui->TabSheet1->Show();
+    m_services.announcer.announce(this, start.announcement);
 }
 
 void TForm1::SetTimeKeyUp(QObject* Sender, quint16& Key, Qt::KeyboardModifiers Shift)

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "platform/QtFileDialog.h"
 
+#include "platform/ModalDialog.h"
+
 #include <QFileDialog>
 
 std::optional<QString> QtFileDialog::getOpenFileName(QWidget* parent, const QString& filter,
@@ -18,7 +20,7 @@ std::optional<QString> QtFileDialog::getOpenFileName(QWidget* parent, const QStr
     dialog.setFilter(dialog.filter() & ~QDir::CaseSensitive);
     if (!proposedName.isEmpty())
         dialog.selectFile(proposedName);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    if (ExecModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return dialog.selectedFiles().constFirst();
 }

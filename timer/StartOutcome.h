@@ -3,6 +3,8 @@
 
 #include "timer/CountMode.h"
 
+#include <QString>
+
 // What the start command made of the minutes text.
 struct StartOutcome
 {
@@ -14,4 +16,6 @@ struct StartOutcome
     Result result = Result::Ignored;
     // The mode to count in from now: a start in Clock Mode counts down.
     CountMode mode = CountMode::Down;
+    // Started: what a screen reader is told, as after the Start button.
+    QString announcement;
 };

@@ -1,9 +1,28 @@
 // SPDX-License-Identifier: MIT
 #include "timer/TimerModel.h"
 
+#include "timer/DisplayText.h"
 #include "timer/StrToInt.h"
 
 #include <optional>
+
+namespace {
+
+// In the mode's own words, with the count as the display shows it; Clock
+// Mode shows the time of day whether or not the timer runs.
+QString RunAnnouncement(bool running, CountMode mode, qint32 countSeconds)
+{
+    if (mode == CountMode::Clock)
+        return running ? QStringLiteral("Started, Clock Mode shows the time of day")
+                       : QStringLiteral("Stopped, Clock Mode shows the time of day");
+    if (!running)
+        return QStringLiteral("Stopped at ") + DisplayText(countSeconds);
+    return (mode == CountMode::Down ? QStringLiteral("Counting down, ")
+                                    : QStringLiteral("Counting up, ")) +
+           DisplayText(countSeconds);
+}
+
+} // namespace
 
 TickOutcome TimerModel::Tick(CountMode mode, bool alarmOn, bool useWavFile)
 {
@@ -45,15 +64,29 @@ StartOutcome TimerModel::StartNew(const QString& minutesText, CountMode mode)
 {
     const QString text = TrimControl(minutesText);
     if (text.isEmpty())
-        return {StartOutcome::Result::Ignored, mode};
+        return {StartOutcome::Result::Ignored, mode, {}};
     const std::optional<qint32> minutes = StrToInt(text);
     if (!minutes)
-        return {StartOutcome::Result::Rejected, mode};
+        return {StartOutcome::Result::Rejected, mode, {}};
     // Typed minutes reach 599940 s at most; program-written ones still fit.
     SetMinutes(*minutes);
     m_state.Running = true;
     m_state.AlarmTicks = 0;
-    return {StartOutcome::Result::Started, mode == CountMode::Clock ? CountMode::Down : mode};
+    const CountMode counting = mode == CountMode::Clock ? CountMode::Down : mode;
+    return {StartOutcome::Result::Started, counting,
+            RunAnnouncement(true, counting, m_state.CountSeconds)};
+}
+
+RunOutcome TimerModel::Start(CountMode mode)
+{
+    Start();
+    return {RunAnnouncement(true, mode, m_state.CountSeconds)};
+}
+
+RunOutcome TimerModel::Stop(CountMode mode)
+{
+    Stop();
+    return {RunAnnouncement(false, mode, m_state.CountSeconds)};
 }
 
 void TimerModel::SetMinutes(qint32 minutes)

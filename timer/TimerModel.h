@@ -2,6 +2,7 @@
 #pragma once
 
 #include "timer/CountMode.h"
+#include "timer/RunOutcome.h"
 #include "timer/StartOutcome.h"
 #include "timer/TaskbarProgress.h"
 #include "timer/TickOutcome.h"
@@ -50,6 +51,10 @@ public:
     // Counting goes on, or stops, from where it stands.
     void Start() { m_state.Running = true; }
     void Stop() { m_state.Running = false; }
+    // The same as the user's Start and Stop commands in the current mode,
+    // with what to tell a screen reader.
+    RunOutcome Start(CountMode mode);
+    RunOutcome Stop(CountMode mode);
 
     // The whole minutes of the count, as the minutes field shows them.
     qint32 Minutes() const { return m_state.CountSeconds / 60; }

@@ -6,6 +6,7 @@
 #include <QLatin1StringView>
 #include <QLineEdit>
 #include <QMetaObject>
+#include <QTabWidget>
 #include <QWidget>
 
 namespace {
@@ -156,6 +157,12 @@ QAccessibleInterface* accessibleRole(const QString& className, QObject* object)
         return new QAccessibleWidget(widget, QAccessible::Separator);
     if (className == QLatin1StringView("TForm"))
         return new QAccessibleWidget(widget, QAccessible::Window);
+    // The pages' container in a tab widget: Qt's "layered pane" would be
+    // said each time the focus enters a page; a filler, as each page is, is
+    // passed over by readers.
+    if (className == QLatin1StringView("QStackedWidget") &&
+        qobject_cast<QTabWidget*>(widget->parentWidget()))
+        return new QAccessibleWidget(widget, QAccessible::Client);
     // A hidden text is Qt's to read: it knows what may be said of it.
     if (className == QLatin1StringView("QLineEdit")) {
         auto* edit = qobject_cast<QLineEdit*>(widget);

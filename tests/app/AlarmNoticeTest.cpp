@@ -36,6 +36,8 @@ protected:
         Controls().SetTime->setText(QString::fromLatin1(minutes));
         Controls().StartNew->click();
         SetCount(timer(), 1);
+        // The start's own announcement; the alarm's are what count here.
+        fakes().announcer.texts.clear();
     }
 
     void place(Window w)

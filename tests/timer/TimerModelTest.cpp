@@ -11,6 +11,8 @@ using Display = TickOutcome::Display;
 using Sound = TickOutcome::Sound;
 using Result = StartOutcome::Result;
 
+constexpr qint32 CountUpLimitSeconds = TimerModel::CountUpLimit;
+
 TEST(TimerModel, OneTickOverModesStatesAndCounts)
 {
     struct Row
@@ -156,6 +158,55 @@ TEST(TimerModel, AStartInClockModeCountsDownAndOthersKeepTheirMode)
     // A start that does not happen keeps the clock.
     TimerModel timer;
     EXPECT_EQ(timer.StartNew(QStringLiteral("1 30"), CountMode::Clock).mode, CountMode::Clock);
+}
+
+TEST(TimerModel, StartAndStopSayWhatChangedWithTheCountAsShown)
+{
+    struct Row
+    {
+        bool start;
+        CountMode mode;
+        qint32 count;
+        const char* said;
+    } const rows[] = {
+        {true, CountMode::Down, 1500, "Counting down, 25:00"},
+        {false, CountMode::Down, 754, "Stopped at 12:34"},
+        {true, CountMode::Up, 5, "Counting up, 00:05"},
+        {false, CountMode::Up, CountUpLimitSeconds, "Stopped at 166:39"},
+        // A spent alarm at zero, and a program-written negative count.
+        {true, CountMode::Down, 0, "Counting down, 00:00"},
+        {false, CountMode::Down, -300, "Stopped at 00:00"},
+        {true, CountMode::Clock, 754, "Started, Clock Mode shows the time of day"},
+        {false, CountMode::Clock, 754, "Stopped, Clock Mode shows the time of day"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.said);
+        const TimerModel::State before{.CountSeconds = row.count,
+                                       .Running = !row.start,
+                                       .AlarmTicks = 3,
+                                       .StartSeconds = 1800};
+        TimerModel timer(before);
+
+        const RunOutcome run = row.start ? timer.Start(row.mode) : timer.Stop(row.mode);
+
+        EXPECT_EQ(run.announcement, QString::fromLatin1(row.said));
+        // Only whether it runs changes.
+        EXPECT_EQ(timer.Running(), row.start);
+        EXPECT_EQ(timer.CountSeconds(), before.CountSeconds);
+        EXPECT_EQ(timer.AlarmTicks(), before.AlarmTicks);
+    }
+}
+
+TEST(TimerModel, AStartFromTheFieldSaysTheNewCountOnlyWhenItStarts)
+{
+    TimerModel timer;
+    // Clock Mode gives way to Count Down, in the words of the mode it counts in.
+    EXPECT_EQ(timer.StartNew(QStringLiteral("5"), CountMode::Clock).announcement,
+              QStringLiteral("Counting down, 05:00"));
+    EXPECT_EQ(timer.StartNew(QStringLiteral("200"), CountMode::Up).announcement,
+              QStringLiteral("Counting up, 200:00"));
+    EXPECT_EQ(timer.StartNew(QStringLiteral("1 30"), CountMode::Down).announcement, QString());
+    EXPECT_EQ(timer.StartNew(QStringLiteral("  "), CountMode::Down).announcement, QString());
 }
 
 TEST(TimerModel, ProgressMeasuresTheCountAgainstWhatItWasSetTo)

@@ -1,0 +1,35 @@
+// SPDX-License-Identifier: MIT
+#include "platform/ModalDialog.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+
+int ExecModal(QDialog& dialog)
+{
+    const int result = dialog.exec();
+    // The popup closes and the focus moves on only after exec returns.
+    QTimer::singleShot(0, qApp, [] { ReactivateFocusWindow(); });
+    return result;
+}
+
+bool ReactivateFocusWindow()
+{
+    QWindow* focus = QGuiApplication::focusWindow();
+    if (focus == nullptr || QApplication::activePopupWidget() != nullptr)
+        return false;
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget* window : windows) {
+        if (window->windowHandle() != focus || !window->isVisible())
+            continue;
+        if (QApplication::activeWindow() == window)
+            return false;
+        // Sends the activation and the focus widget's focus event, which the
+        // accessibility bridge passes on.
+        QApplication::setActiveWindow(window);
+        return true;
+    }
+    return false;
+}

@@ -91,6 +91,8 @@ bool TMaskEdit::applyKey(QKeyEvent* event)
         }
     }
 
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        return false; // the release is what the window acts on
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (event->matches(QKeySequence::SelectAll)) {
         m_model.selectAll();
@@ -111,8 +113,6 @@ bool TMaskEdit::applyKey(QKeyEvent* event)
         m_model.deleteBackward();
     } else if (event->key() == Qt::Key_Escape) {
         m_model.cancelEdit();
-    } else if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        return false; // the release is what the window acts on
     } else if (!event->text().isEmpty() && event->text().at(0).isPrint() &&
                !(event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier))) {
         typeText(event->text());

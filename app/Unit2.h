@@ -3,6 +3,8 @@
 
 #include "widgets/TForm.h"
 
+#include <QPointer>
+
 class QAction;
 class QMenuBar;
 class QPlainTextEdit;
@@ -37,8 +39,12 @@ public:
 
 private:
     void completeForShowing();
+    void openMenuBar();
 
     QVBoxLayout* m_layout;
+    // The window that was active when this one was shown: closing gives it
+    // the keyboard back.
+    QPointer<QWidget> m_returnTo;
 };
 
 extern THelpForm* HelpForm;

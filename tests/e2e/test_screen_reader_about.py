@@ -78,3 +78,24 @@ class OrcaAbout(Orca):
                       lambda: any(u.startswith("mailto:") for u in self.opened()),
                       state=self.opened)
         self.assertEqual(len(self.opened()), 2, self.opened())
+
+    @keep_evidence
+    def test_help_window_reads_from_its_first_words_and_escape_goes_back(self):
+        self.start_recorded()
+        self.to_about_tab()
+        self.assert_spoken(self.press("Tab", "Help", "push button"), "Help", "push button", "Tab")
+
+        # Enter on Help opens the help window; the reader starts on the
+        # text's first words, not on the blank line before them.
+        opened = self.press("Return", "Vornic Help frame")
+        self.assertIn("Vornic Help frame", opened)
+        self.assertNotIn("space", opened.lower())
+        for i in range(8):
+            self.press("ctrl+Right")
+        self.press("Down")
+        for i in range(6):
+            self.press("ctrl+Right")
+        self.press("F10")
+        self.press("Right")
+        self.press("Escape")
+        self.press("Escape")

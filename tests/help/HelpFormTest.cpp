@@ -268,4 +268,39 @@ TEST_F(HelpFormTest, CtrlHomeAndCtrlEndGoToTheStartAndTheEndOfTheText)
     EXPECT_EQ(memo->toPlainText(), text);
 }
 
+// A keyboard user's round: F1 from a control of the main window, the caret
+// on the first words (not on the blank that opens the text), F10 into the
+// menu bar and Escape out of it, Escape to close, and the focus back on the
+// control it left.
+TEST_F(HelpFormTest, KeyboardRoundFromTheMainWindowAndBack)
+{
+    Form1->show();
+    Form1->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form1));
+    Controls().HomePage->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(Controls().HomePage->hasFocus());
+
+    QTest::keyClick(Controls().HomePage, Qt::Key_F1);
+    ASSERT_TRUE(HelpForm->isVisible());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(HelpForm));
+    QPlainTextEdit* memo = HelpForm->Memo1;
+    EXPECT_TRUE(memo->hasFocus());
+    const QTextCursor caret = memo->textCursor();
+    EXPECT_EQ(caret.block().text().trimmed(), QStringLiteral("Vornic"));
+    EXPECT_EQ(caret.positionInBlock(), 0);
+
+    QTest::keyClick(memo, Qt::Key_F10);
+    EXPECT_TRUE(HelpForm->MainMenu1->hasFocus());
+    EXPECT_EQ(HelpForm->MainMenu1->activeAction(), HelpForm->Close1);
+    // The first Escape leaves the menu, the second closes the window.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_TRUE(HelpForm->isVisible());
+    EXPECT_TRUE(memo->hasFocus());
+    EXPECT_EQ(memo->textCursor().position(), caret.position());
+    QTest::keyClick(memo, Qt::Key_Escape);
+    EXPECT_FALSE(HelpForm->isVisible());
+    EXPECT_TRUE(QTest::qWaitForWindowActive(Form1));
+    EXPECT_TRUE(Controls().HomePage->hasFocus());
+}
+
 } // namespace

@@ -6,6 +6,7 @@
 #include "app/TApplication.h"
 
 #include "app/Unit1.h"
+#include "widgets/ReadOnlyTextAccessible.h"
 
 #include <QAction>
 #include <QApplication>
@@ -86,6 +87,8 @@ THelpForm::THelpForm(IWindowSystem& windowSystem, QWidget* parent) : TForm(windo
     // Closing only hides the window; it lives as long as the application.
     setAttribute(Qt::WA_DeleteOnClose, false);
 
+    // Before the text exists, so a reader meets it with words it can follow.
+    InstallReadOnlyTextAccessible();
     Memo1 = new QPlainTextEdit(this);
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setReadOnly(true);

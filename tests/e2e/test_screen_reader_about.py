@@ -10,7 +10,7 @@ class OrcaAbout(Orca):
     as Orca speaks them."""
 
     KEY_ECHO = Orca.KEY_ECHO | {"return", "space", "escape", "f10", "left", "up", "shift",
-                                "left shift", "control"}
+                                "left shift", "left control"}
 
     def start_recorded(self):
         """The program with a desktop opener that only writes down each
@@ -90,12 +90,23 @@ class OrcaAbout(Orca):
         opened = self.press("Return", "Vornic Help frame")
         self.assertIn("Vornic Help frame", opened)
         self.assertNotIn("space", opened.lower())
-        for i in range(8):
-            self.press("ctrl+Right")
+        self.assertIn("Vornic", opened.replace("Vornic Help frame", ""),
+                      "the text's first words are not read")
+
+        # Word by word along a line, its first word included.
         self.press("Down")
-        for i in range(6):
-            self.press("ctrl+Right")
-        self.press("F10")
-        self.press("Right")
-        self.press("Escape")
-        self.press("Escape")
+        self.press("Down")
+        self.press("Down")
+        self.assertIn("Copyright (C) 2026", self.press("Down", "Copyright"))
+        words = [self.press("ctrl+Right") for _ in range(3)]
+        self.assertEqual(words[0], "Copyright", words)
+        self.assertIn("paren", words[1], words)
+
+        # F10 opens the menu on its first item; Escape leaves the menu for
+        # the text, and a second Escape closes the window and goes back to
+        # the About page's Help, where the focus was.
+        self.assertIn("Close", self.press("F10", "Close"))
+        self.assertIn("read only text", self.press("Escape", "read only text"))
+        back = self.press("Escape", "Vornic frame", "Help push button")
+        self.assertIn("Vornic frame", back)
+        self.assertIn("Help push button", back)

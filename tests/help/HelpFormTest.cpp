@@ -9,6 +9,7 @@
 #include "widgets/TSpeedButton.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QMenuBar>
@@ -301,6 +302,37 @@ TEST_F(HelpFormTest, KeyboardRoundFromTheMainWindowAndBack)
     EXPECT_FALSE(HelpForm->isVisible());
     EXPECT_TRUE(QTest::qWaitForWindowActive(Form1));
     EXPECT_TRUE(Controls().HomePage->hasFocus());
+}
+
+// A reader told of a Ctrl+Right says the word from the old caret to the new
+// one, taking the word at the old caret as its guide: that word must end
+// where the caret lands, the first of a line included.
+TEST_F(HelpFormTest, AReadersWordsEndWhereCtrlRightLands)
+{
+    pressHelp();
+    QPlainTextEdit* memo = HelpForm->Memo1;
+    QAccessibleTextInterface* text = QAccessible::queryAccessibleInterface(memo)->textInterface();
+    ASSERT_NE(text, nullptr);
+    // From the start of the copyright line, over its words and on to the
+    // next lines.
+    const QTextBlock line = memo->document()->findBlockByNumber(5);
+    ASSERT_TRUE(line.text().startsWith(QStringLiteral("Copyright"))) << line.text().toStdString();
+    QTextCursor caret = memo->textCursor();
+    caret.setPosition(line.position());
+    memo->setTextCursor(caret);
+    for (int step = 0; step < 16; ++step) {
+        const int before = memo->textCursor().position();
+        int start = -1, end = -1;
+        const QString word = text->textAtOffset(before, QAccessible::WordBoundary, &start, &end);
+        QTest::keyClick(memo, Qt::Key_Right, Qt::ControlModifier);
+        const int after = memo->textCursor().position();
+        EXPECT_LE(start, before) << "step " << step << " word '" << word.toStdString() << "'";
+        EXPECT_EQ(end, after) << "step " << step << " word '" << word.toStdString() << "'";
+    }
+    // The first word of the line as a reader hears it.
+    int start = -1, end = -1;
+    EXPECT_EQ(text->textAtOffset(line.position(), QAccessible::WordBoundary, &start, &end),
+              QStringLiteral("Copyright "));
 }
 
 } // namespace

@@ -45,19 +45,19 @@ QFont layoutFont(const QString& family, int pixelHeight, QFont::Weight weight = 
     return font;
 }
 
-// The toolkit's key code of a released key: both Enter keys are 13.
+// The toolkit's key code of a released key: both Enter keys are one.
 quint16 ToolkitKeyCode(int key)
 {
-    return (key == Qt::Key_Return || key == Qt::Key_Enter) ? quint16(13) : quint16(key & 0xFFFF);
+    return (key == Qt::Key_Return || key == Qt::Key_Enter) ? EnterKeyCode : quint16(key & 0xFFFF);
 }
 
 } // namespace
 
 TForm1::TForm1(const Services& services, ApplicationShell& application, AlarmNotice& alarmNotice,
-               QWidget* parent)
+               TimerModel& timer, HelpWindow& helpWindow, QWidget* parent)
     : TForm(services.windowEvents, parent), m_services(services), m_application(application),
-      m_alarmNotice(alarmNotice), ui(std::make_unique<Ui::TForm1>()),
-      OpenDialog1(services.fileDialog)
+      m_alarmNotice(alarmNotice), Timer(timer), m_helpWindow(helpWindow),
+      ui(std::make_unique<Ui::TForm1>()), OpenDialog1(services.fileDialog)
 {
     setObjectName(QStringLiteral("Form1"));
     ReadTimeSettings();
@@ -83,7 +83,7 @@ void TForm1::CreateComponents()
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setTimerType(Qt::PreciseTimer);
-    Timer1->setInterval(1000);
+    Timer1->setInterval(1000); // one tick a second
 
     // The window's face before its controls exist: a tab bar measures its
     // tabs as they are added, and in the default face that loads a font the
@@ -167,6 +167,7 @@ void TForm1::BindEvents()
     Bind(ui->TabSheet2, &TTabSheet::shown, &TForm1::TabSheet2Show);
     Bind(ui->SetTime, &TMaskEdit::keyReleased, &TForm1::SetTimeKeyUp);
     Bind(ui->StartNew, &QPushButton::clicked, &TForm1::StartNewClick);
+    // Button1 is the Alarm page's Browse button.
     Bind(ui->Button1, &QPushButton::clicked, &TForm1::Button1Click);
     Bind(ui->Test, &QPushButton::clicked, &TForm1::TestClick);
     Bind(ui->HelpBut, &TSpeedButton::clicked, &TForm1::ShowHelp);
@@ -194,7 +195,7 @@ void TForm1::FormCreate(QObject* Sender)
 {
     Q_UNUSED(Sender);
     ui->Version->setCaption(GetAppVersion(VersionFilePath(m_services.executablePath)));
-    ui->RadioGroup1->setItemIndex(0);
+    ui->RadioGroup1->setItemIndex(int(CountMode::Down));
     LoadSettings();
     ui->SetTime->setText(QString::number(Timer.Minutes()));
     if (ui->StartRunning->isChecked())

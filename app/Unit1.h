@@ -8,6 +8,8 @@
 // its event as Sender, in the toolkit's manner, and runs guarded: an error that
 // escapes it goes to the error box.
 
+#include "app/AboutLinks.h"
+#include "app/HelpWindow.h"
 #include "app/TOpenDialog.h"
 #include "platform/Services.h"
 #include "timer/RegionalTimeSettings.h"
@@ -20,6 +22,7 @@
 
 class AlarmNotice;
 class ApplicationShell;
+class IHelpViewer;
 class QTimer;
 class TMaskEdit;
 
@@ -27,15 +30,20 @@ namespace Ui {
 class TForm1;
 }
 
-class TForm1 : public TForm
+class TForm1 : public TForm, public AboutLinks
 {
     Q_OBJECT
 public:
-    // The application shell and the alarm's notice outlive the window.
+    // The application shell, the alarm's notice, the count and the help
+    // window outlive the window.
     TForm1(const Services& services, ApplicationShell& application, AlarmNotice& alarmNotice,
-           QWidget* parent = nullptr);
+           TimerModel& timer, HelpWindow& helpWindow, QWidget* parent = nullptr);
     ~TForm1() override;
 
+    // The count, whether it runs and the alarm's progress.
+    const TimerModel& timer() const { return Timer; }
+
+private:
     void Timer1Timer(QObject* Sender);
     void FormCreate(QObject* Sender);
     void StartClick(QObject* Sender);
@@ -55,14 +63,16 @@ public:
     bool HH(quint16 Command, qint32 Data, bool& CallHelp);
     void ShowHelp(QObject* Sender);
 
+    // The help window's menu leads to the About page's links.
+    void OpenHomePage(QObject* Sender) override { HomePageClick(Sender); }
+    void WriteMail(QObject* Sender) override { SendMailClick(Sender); }
+    void OpenPaymentPage(QObject* Sender) override { PayPalClick(Sender); }
+
     // Between the controls and the settings file: LoadSettings once in the
     // creation sequence, SaveSettings at each close (it throws
     // EIniFileException when the file cannot be written).
     void LoadSettings();
     void SaveSettings();
-
-    // The count, whether it runs and the alarm's progress.
-    TimerModel Timer;
 
     // The regional time settings in force, read at creation and on each
     // announced change.
@@ -75,11 +85,12 @@ public:
     // Writes the count into the display and the application title.
     void UpdateDisplay();
 
-private:
     // The program's side effects.
     const Services m_services;
     ApplicationShell& m_application;
     AlarmNotice& m_alarmNotice;
+    TimerModel& Timer;
+    HelpWindow& m_helpWindow;
     // The controls of Unit1.ui.
     std::unique_ptr<Ui::TForm1> ui;
     QTimer* Timer1 = nullptr;
@@ -93,5 +104,18 @@ private:
     void Bind(TMaskEdit* sender, void (TMaskEdit::*signal)(int, Qt::KeyboardModifiers),
               void (TForm1::*handler)(QObject*, quint16&, Qt::KeyboardModifiers));
 };
+
+// The toolkit's key code of Enter, from either Enter key.
+inline constexpr quint16 EnterKeyCode = 13;
+
+// The help request for the help file's contents.
+inline constexpr quint16 HelpContentsCommand = 0;
+inline constexpr qint32 HelpContentsData = 0;
+
+// The help request that the window's HH handler answers, in the arguments of
+// the toolkit's help event: only the request for the contents opens
+// the help file in the viewer, and the toolkit's own help never runs after it.
+bool AnswerHelpRequest(IHelpViewer& viewer, const QString& helpFile, quint16 Command, qint32 Data,
+                       bool& CallHelp);
 
 extern TForm1* Form1;

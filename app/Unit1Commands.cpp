@@ -69,10 +69,11 @@ void TForm1::StartNewClick(QObject* Sender)
 void TForm1::SetTimeKeyUp(QObject* Sender, quint16& Key, Qt::KeyboardModifiers Shift)
 {
     Q_UNUSED(Shift);
-    if (Key == 13)
+    if (Key == EnterKeyCode)
         StartNewClick(Sender);
 }
 
+// Browse: a WAV file for the alarm.
 void TForm1::Button1Click(QObject* Sender)
 {
     Q_UNUSED(Sender);

@@ -4,20 +4,25 @@
 #include "app/Unit1.h"
 
 #include "app/ApplicationShell.h"
-#include "app/Unit2.h"
 #include "platform/FileExists.h"
 #include "platform/FileSearch.h"
 #include "platform/IHelpViewer.h"
 
 #include <QFile>
-#include <QPlainTextEdit>
+
+bool AnswerHelpRequest(IHelpViewer& viewer, const QString& helpFile, quint16 Command, qint32 Data,
+                       bool& CallHelp)
+{
+    if (Command == HelpContentsCommand && Data == HelpContentsData)
+        viewer.displayTableOfContents(helpFile);
+    CallHelp = false;
+    return false;
+}
 
 bool TForm1::HH(quint16 Command, qint32 Data, bool& CallHelp)
 {
-    if (Command == 0 && Data == 0)
-        m_services.helpViewer.displayTableOfContents(m_application.HelpFile());
-    CallHelp = false;
-    return false;
+    return AnswerHelpRequest(m_services.helpViewer, m_application.HelpFile(), Command, Data,
+                             CallHelp);
 }
 
 void TForm1::ShowHelp(QObject* Sender)
@@ -28,14 +33,11 @@ void TForm1::ShowHelp(QObject* Sender)
     // name is both and is looked at once.
     const QString bare = ExtractFileName(helpFile);
     if (!FileExists(helpFile) && (bare == helpFile || !FileExists(QFile::encodeName(bare)))) {
-        HelpForm->show();
-        HelpForm->raise();
-        HelpForm->activateWindow();
-        HelpForm->Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+        m_helpWindow.Present();
         return;
     }
     // The viewer gets the name as the application holds it, not the path
     // the search found.
     bool callHelp = false;
-    HH(0, 0, callHelp);
+    HH(HelpContentsCommand, HelpContentsData, callHelp);
 }

@@ -29,7 +29,8 @@ void TForm1::LoadSettings()
 {
     const Settings settings = ReadSettings(SettingsPath(m_services.executablePath));
 
-    // The file counts the screen's own pixels, at any scale factor.
+    // The file counts the screen's own pixels, at any scale factor; without
+    // a place in it the window stands where the layout puts it.
     setFramePosition({settings.WindowLeft.value_or(367), settings.WindowTop.value_or(280)});
     apply(settings.StartRunning, ui->StartRunning);
     apply(settings.StartMinimized, ui->StartMinimized);

@@ -5,7 +5,7 @@
 #include "app/ProgramIcon.h"
 #include "app/TApplication.h"
 
-#include "app/Unit1.h"
+#include "app/AboutLinks.h"
 #include "widgets/ReadOnlyTextAccessible.h"
 
 #include <QAction>
@@ -79,7 +79,8 @@ QAction* menuItem(QWidget* owner, const char* name, const char* caption)
 
 } // namespace
 
-THelpForm::THelpForm(IWindowSystem& windowSystem, QWidget* parent) : TForm(windowSystem, parent)
+THelpForm::THelpForm(IWindowSystem& windowSystem, AboutLinks& links, QWidget* parent)
+    : TForm(windowSystem, parent), m_links(links)
 {
     setObjectName(QStringLiteral("HelpForm"));
     setCaption(QStringLiteral("Vornic Help"));
@@ -138,6 +139,14 @@ THelpForm::~THelpForm()
 {
     if (HelpForm == this)
         HelpForm = nullptr;
+}
+
+void THelpForm::Present()
+{
+    show();
+    raise();
+    activateWindow();
+    Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
 }
 
 void THelpForm::setVisible(bool visible)
@@ -199,17 +208,17 @@ void THelpForm::Close1Click(QObject* Sender)
 
 void THelpForm::Register1Click(QObject* Sender)
 {
-    Form1->PayPalClick(Sender);
+    m_links.OpenPaymentPage(Sender);
 }
 
 void THelpForm::SendEmail1Click(QObject* Sender)
 {
-    Form1->SendMailClick(Sender);
+    m_links.WriteMail(Sender);
 }
 
 void THelpForm::HomePage1Click(QObject* Sender)
 {
-    Form1->HomePageClick(Sender);
+    m_links.OpenHomePage(Sender);
 }
 
 void THelpForm::FormCreate(QObject* Sender)

@@ -139,8 +139,10 @@ int main(int argc, char* argv[])
         }
         releaseStartupMessages();
 
+        // Made before the application object, so it outlives the windows.
+        ProgramParts parts;
         TApplication application;
-        PrepareProgram();
+        PrepareProgram(parts);
         // The window is made and shown before the loop's first turn; from
         // then on a fatal message is Qt's own.
         QTimer::singleShot(0, &qtApplication, [] { qInstallMessageHandler(g_defaultHandler); });

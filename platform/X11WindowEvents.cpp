@@ -325,106 +325,127 @@ bool X11WindowEvents::nativeEventFilter(const QByteArray& eventType, void* messa
     const auto* event = static_cast<const xcb_generic_event_t*>(message);
     const bool synthetic = event->response_type & 0x80;
     switch (event->response_type & 0x7f) {
-    case XCB_PROPERTY_NOTIFY: {
-        const auto* e = reinterpret_cast<const xcb_property_notify_event_t*>(event);
-        if (!synthetic)
-            m_lastTime = e->time;
-        if (!synthetic && e->window == m_window &&
-            (e->atom == m_wmState || e->atom == m_netWmState))
-            readState();
+    case XCB_PROPERTY_NOTIFY:
+        propertyChanged(*reinterpret_cast<const xcb_property_notify_event_t*>(event), synthetic);
         break;
-    }
     case XCB_MAP_NOTIFY:
-    case XCB_UNMAP_NOTIFY: {
-        // Minimised or restored: WM_STATE and _NET_WM_STATE change about now.
-        const auto* e = reinterpret_cast<const xcb_map_notify_event_t*>(event);
-        if (e->window == m_window && e->event == m_window) {
-            if (listen(true))
-                recheck(m_wmState);
-            readState();
-        }
+    case XCB_UNMAP_NOTIFY:
+        // An unmap notice has the map notice's window fields.
+        mappedOrUnmapped(*reinterpret_cast<const xcb_map_notify_event_t*>(event));
         break;
-    }
-    case XCB_REPARENT_NOTIFY: {
-        const auto* e = reinterpret_cast<const xcb_reparent_notify_event_t*>(event);
-        if (e->window == m_window && e->event == m_window) {
-            followFrame(e->parent);
-            // A new frame comes with new frame extents.
-            if (!synthetic && listen(true))
-                recheck(m_frameExtents);
-        }
+    case XCB_REPARENT_NOTIFY:
+        reparented(*reinterpret_cast<const xcb_reparent_notify_event_t*>(event), synthetic);
         break;
-    }
-    case XCB_CONFIGURE_NOTIFY: {
-        const auto* e = reinterpret_cast<const xcb_configure_notify_event_t*>(event);
-        if (m_frame && e->window == m_frame && e->event == m_frame) {
-            // Restacking and resizing the frame tell nothing of a move.
-            if (e->x != m_frameX || e->y != m_frameY) {
-                m_frameX = e->x;
-                m_frameY = e->y;
-                if (m_frameMoved)
-                    m_frameMoved();
-            }
-            break;
-        }
-        // The window manager's own moves of the window inside its frame (not
-        // the notices of a moved frame, which it sends itself) come with new
-        // frame extents.
-        if (!synthetic && e->window == m_window && e->event == m_window) {
-            if (listen(true))
-                recheck(m_frameExtents);
-        }
+    case XCB_CONFIGURE_NOTIFY:
+        configured(*reinterpret_cast<const xcb_configure_notify_event_t*>(event), synthetic);
         break;
-    }
     case XCB_FOCUS_IN:
-    case XCB_FOCUS_OUT: {
-        // A window manager that moves a window holds the keyboard meanwhile;
-        // the window loses the focus to the grab and has it back after.
-        const auto* e = reinterpret_cast<const xcb_focus_in_event_t*>(event);
-        if (e->event != m_window)
-            break;
-        if (m_grabbed) {
-            const bool out = (event->response_type & 0x7f) == XCB_FOCUS_OUT;
-            m_grabbed(out && e->mode == XCB_NOTIFY_MODE_GRAB);
-            // A keyboard move that ended where it began moved no frame.
-            if (out && e->mode == XCB_NOTIFY_MODE_GRAB)
-                m_keyboardMove.keyboardTaken();
-            if (!out &&
-                m_keyboardMove.keyboardBack(e->mode == XCB_NOTIFY_MODE_UNGRAB,
-                                            e->detail == XCB_NOTIFY_DETAIL_ANCESTOR) &&
-                m_frameMoved)
-                m_frameMoved();
-        }
-        // A window minimised or restored by the user loses or takes the
-        // focus about then, also where it stays mapped throughout.
-        if (e->mode == XCB_NOTIFY_MODE_NORMAL || e->mode == XCB_NOTIFY_MODE_WHILE_GRABBED) {
-            listen(true);
-            readState();
-        }
+    case XCB_FOCUS_OUT:
+        focusChanged(*reinterpret_cast<const xcb_focus_in_event_t*>(event),
+                     (event->response_type & 0x7f) == XCB_FOCUS_OUT);
         break;
-    }
     case XCB_ENTER_NOTIFY:
-    case XCB_LEAVE_NOTIFY: {
-        const auto* e = reinterpret_cast<const xcb_enter_notify_event_t*>(event);
-        if (e->mode == XCB_NOTIFY_MODE_GRAB &&
-            (e->event == m_window || (m_topFrame && e->event == m_topFrame)))
-            m_keyboardMove.pointerTaken();
+    case XCB_LEAVE_NOTIFY:
+        pointerCrossed(*reinterpret_cast<const xcb_enter_notify_event_t*>(event));
         break;
-    }
-    case XCB_DESTROY_NOTIFY: {
-        const auto* e = reinterpret_cast<const xcb_destroy_notify_event_t*>(event);
-        if (e->window == m_window) {
-            m_window = 0;
-            m_frame = 0;
-            m_state.reset();
-            m_topFrame = 0;
-            if (m_settle)
-                m_settle->stop();
-        }
+    case XCB_DESTROY_NOTIFY:
+        destroyed(*reinterpret_cast<const xcb_destroy_notify_event_t*>(event));
         break;
-    }
     default:
         break;
     }
     return false;
+}
+
+void X11WindowEvents::propertyChanged(const xcb_property_notify_event_t& e, bool synthetic)
+{
+    if (synthetic)
+        return;
+    m_lastTime = e.time;
+    if (e.window == m_window && (e.atom == m_wmState || e.atom == m_netWmState))
+        readState();
+}
+
+void X11WindowEvents::mappedOrUnmapped(const xcb_map_notify_event_t& e)
+{
+    // Minimised or restored: WM_STATE and _NET_WM_STATE change about now.
+    if (e.window != m_window || e.event != m_window)
+        return;
+    if (listen(true))
+        recheck(m_wmState);
+    readState();
+}
+
+void X11WindowEvents::reparented(const xcb_reparent_notify_event_t& e, bool synthetic)
+{
+    if (e.window != m_window || e.event != m_window)
+        return;
+    followFrame(e.parent);
+    // A new frame comes with new frame extents.
+    if (!synthetic && listen(true))
+        recheck(m_frameExtents);
+}
+
+void X11WindowEvents::configured(const xcb_configure_notify_event_t& e, bool synthetic)
+{
+    if (m_frame && e.window == m_frame && e.event == m_frame) {
+        // Restacking and resizing the frame tell nothing of a move.
+        if (e.x != m_frameX || e.y != m_frameY) {
+            m_frameX = e.x;
+            m_frameY = e.y;
+            if (m_frameMoved)
+                m_frameMoved();
+        }
+        return;
+    }
+    // The window manager's own moves of the window inside its frame (not
+    // the notices of a moved frame, which it sends itself) come with new
+    // frame extents.
+    if (!synthetic && e.window == m_window && e.event == m_window && listen(true))
+        recheck(m_frameExtents);
+}
+
+void X11WindowEvents::focusChanged(const xcb_focus_in_event_t& e, bool out)
+{
+    if (e.event != m_window)
+        return;
+    // A window manager that moves a window holds the keyboard meanwhile; the
+    // window loses the focus to the grab and has it back after.
+    if (m_grabbed) {
+        const bool taken = out && e.mode == XCB_NOTIFY_MODE_GRAB;
+        m_grabbed(taken);
+        // A keyboard move that ended where it began moved no frame.
+        if (taken)
+            m_keyboardMove.keyboardTaken();
+        if (!out &&
+            m_keyboardMove.keyboardBack(e.mode == XCB_NOTIFY_MODE_UNGRAB,
+                                        e.detail == XCB_NOTIFY_DETAIL_ANCESTOR) &&
+            m_frameMoved)
+            m_frameMoved();
+    }
+    // A window minimised or restored by the user loses or takes the focus
+    // about then, also where it stays mapped throughout.
+    if (e.mode == XCB_NOTIFY_MODE_NORMAL || e.mode == XCB_NOTIFY_MODE_WHILE_GRABBED) {
+        listen(true);
+        readState();
+    }
+}
+
+void X11WindowEvents::pointerCrossed(const xcb_enter_notify_event_t& e)
+{
+    if (e.mode == XCB_NOTIFY_MODE_GRAB &&
+        (e.event == m_window || (m_topFrame && e.event == m_topFrame)))
+        m_keyboardMove.pointerTaken();
+}
+
+void X11WindowEvents::destroyed(const xcb_destroy_notify_event_t& e)
+{
+    if (e.window != m_window)
+        return;
+    m_window = 0;
+    m_frame = 0;
+    m_state.reset();
+    m_topFrame = 0;
+    if (m_settle)
+        m_settle->stop();
 }

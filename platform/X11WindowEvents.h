@@ -4,6 +4,7 @@
 #include "platform/IWindowEvents.h"
 #include "platform/KeyboardMoveEnd.h"
 #include "platform/MinimisedState.h"
+#include "platform/NativeGeometry.h"
 #include "platform/X11WorkAreas.h"
 
 #include <QAbstractNativeEventFilter>
@@ -14,7 +15,14 @@
 #include <functional>
 #include <memory>
 
+struct xcb_configure_notify_event_t;
 struct xcb_connection_t;
+struct xcb_destroy_notify_event_t;
+struct xcb_enter_notify_event_t;
+struct xcb_focus_in_event_t;
+struct xcb_map_notify_event_t;
+struct xcb_property_notify_event_t;
+struct xcb_reparent_notify_event_t;
 class X11WindowState;
 
 // On X11: the top-level window selects property-change events only around
@@ -43,6 +51,26 @@ public:
     std::optional<QMargins> frameExtents(const QWidget* window) override;
     bool placesFrames() const override;
     QRect workArea(const QRect& monitor) override { return X11WorkAreas::Of(monitor); }
+    std::optional<QRect> nativeGeometry(const QWidget* window) const override
+    {
+        return NativeGeometry::Of(window);
+    }
+    QMargins nativeFrameMargins(const QWidget* window) const override
+    {
+        return NativeGeometry::FrameMarginsOf(window);
+    }
+    void setNativeGeometry(QWidget* window, const QRect& geometry) override
+    {
+        NativeGeometry::Set(window, geometry);
+    }
+    std::optional<QRect> screenGeometry(const QScreen* screen) const override
+    {
+        return NativeGeometry::OfScreen(screen);
+    }
+    QRect screenWorkArea(const QScreen* screen) const override
+    {
+        return NativeGeometry::WorkAreaOf(screen);
+    }
     void watchFrame(std::function<void()> moved, std::function<void(bool)> grabbed) override;
     void watchMinimised(std::function<void(bool)> changed) override;
     bool bringBack(QWindow* window) override;
@@ -53,6 +81,15 @@ public:
 
 private:
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
+    // One step for each kind of event the filter follows; `synthetic`: sent
+    // by a client, not by the server.
+    void propertyChanged(const xcb_property_notify_event_t& event, bool synthetic);
+    void mappedOrUnmapped(const xcb_map_notify_event_t& event);
+    void reparented(const xcb_reparent_notify_event_t& event, bool synthetic);
+    void configured(const xcb_configure_notify_event_t& event, bool synthetic);
+    void focusChanged(const xcb_focus_in_event_t& event, bool out);
+    void pointerCrossed(const xcb_enter_notify_event_t& event);
+    void destroyed(const xcb_destroy_notify_event_t& event);
     // False when the window is gone.
     bool listen(bool on);
     void recheck(std::uint32_t atom);

@@ -6,6 +6,7 @@
 
 #include <optional>
 
+class QScreen;
 class QWidget;
 
 // What a window needs of the window system beyond Qt's own calls. The
@@ -36,4 +37,21 @@ public:
     // pixels): the monitor less the panels on it. An empty rectangle where
     // the window system cannot tell.
     virtual QRect workArea(const QRect& monitor) = 0;
+
+    // Places in the screen's own (device) pixels, which Qt's units cannot
+    // all name at a scale factor of 1.5 or 2; nothing before the window (or
+    // the screen) is known to the window system.
+    //
+    // The client area as Qt holds it: where it was last asked to go (for a
+    // window placed by its frame, the frame's top-left) until the window
+    // system tells where it went.
+    virtual std::optional<QRect> nativeGeometry(const QWidget* window) const = 0;
+    // The frame's border as Qt last learnt it; none before the window is made.
+    virtual QMargins nativeFrameMargins(const QWidget* window) const = 0;
+    // Asks for a geometry in the same terms; Qt keeps it as the window's.
+    virtual void setNativeGeometry(QWidget* window, const QRect& geometry) = 0;
+    // A screen's whole area and its work area (on one monitor, the screen
+    // less the panels' struts).
+    virtual std::optional<QRect> screenGeometry(const QScreen* screen) const = 0;
+    virtual QRect screenWorkArea(const QScreen* screen) const = 0;
 };

@@ -14,8 +14,6 @@
 #include <QScreen>
 #include <QWindow>
 #include <QtMath>
-#include <qpa/qplatformscreen.h>
-#include <qpa/qplatformwindow.h>
 
 #include <utility>
 
@@ -30,18 +28,15 @@ constexpr int ProgramMoveSettleMs = 500;
 
 // Qt counts window positions in its own device-independent units, in whole
 // numbers of them; at a scale factor of 2 or 1.5 they cannot name every
-// pixel of the screen. The platform window works in the screen's pixels.
-QPlatformWindow* platformWindowOf(const QWidget* widget)
-{
-    QWindow* window = widget->windowHandle();
-    return window ? window->handle() : nullptr;
-}
+// pixel of the screen. The window system's native calls work in the
+// screen's pixels.
 
 // The screen that holds a point in device pixels, or null.
-QScreen* screenAtDevicePoint(const QPoint& point)
+QScreen* screenAtDevicePoint(const IWindowSystem& system, const QPoint& point)
 {
     for (QScreen* screen : QGuiApplication::screens()) {
-        if (screen->handle() && screen->handle()->geometry().contains(point))
+        const std::optional<QRect> area = system.screenGeometry(screen);
+        if (area && area->contains(point))
             return screen;
     }
     return nullptr;
@@ -49,28 +44,29 @@ QScreen* screenAtDevicePoint(const QPoint& point)
 
 // Qt's units for a point in device pixels, as near as they come; a point off
 // every screen is counted from the primary one.
-QPoint toLogical(const QPoint& device)
+QPoint toLogical(const IWindowSystem& system, const QPoint& device)
 {
-    QScreen* screen = screenAtDevicePoint(device);
+    QScreen* screen = screenAtDevicePoint(system, device);
     if (!screen)
         screen = QGuiApplication::primaryScreen();
-    if (!screen || !screen->handle())
+    const std::optional<QRect> area = system.screenGeometry(screen);
+    if (!area)
         return device;
-    const QPoint origin = screen->handle()->geometry().topLeft();
-    const QPointF offset = QPointF(device - origin) / screen->devicePixelRatio();
+    const QPointF offset = QPointF(device - area->topLeft()) / screen->devicePixelRatio();
     return screen->geometry().topLeft() + offset.toPoint();
 }
 
-QPoint toDevice(const QPoint& logical)
+QPoint toDevice(const IWindowSystem& system, const QPoint& logical)
 {
     QScreen* screen = QGuiApplication::screenAt(logical);
     if (!screen)
         screen = QGuiApplication::primaryScreen();
-    if (!screen || !screen->handle())
+    const std::optional<QRect> area = system.screenGeometry(screen);
+    if (!area)
         return logical;
     const QPointF offset =
         QPointF(logical - screen->geometry().topLeft()) * screen->devicePixelRatio();
-    return screen->handle()->geometry().topLeft() + offset.toPoint();
+    return area->topLeft() + offset.toPoint();
 }
 
 } // namespace
@@ -85,22 +81,22 @@ TForm::TForm(IWindowSystem& windowSystem, QWidget* parent)
 
 QPoint TForm::FramePosition() const
 {
-    const QPlatformWindow* platformWindow = platformWindowOf(this);
-    if (!platformWindow) {
+    const std::optional<QRect> native = m_windowSystem.nativeGeometry(this);
+    if (!native) {
         // Unless a move() has since put the window elsewhere.
-        if (m_framePosition && toLogical(*m_framePosition) == pos())
+        if (m_framePosition && toLogical(m_windowSystem, *m_framePosition) == pos())
             return *m_framePosition;
-        return toDevice(pos());
+        return toDevice(m_windowSystem, pos());
     }
     if (m_framePosition)
         return *m_framePosition;
-    const QMargins frame = platformWindow->frameMargins();
-    return platformWindow->geometry().topLeft() - QPoint(frame.left(), frame.top());
+    const QMargins frame = m_windowSystem.nativeFrameMargins(this);
+    return native->topLeft() - QPoint(frame.left(), frame.top());
 }
 
 QPoint TForm::PositionToKeep() const
 {
-    if (m_frameShown || !platformWindowOf(this))
+    if (m_frameShown || !m_windowSystem.nativeGeometry(this))
         return FramePosition();
     return m_givenPosition.value_or(FramePosition());
 }
@@ -115,9 +111,9 @@ void TForm::setFramePosition(const QPoint& position)
 {
     m_framePosition = position;
     m_givenPosition = position;
-    const QPoint logical = toLogical(position);
+    const QPoint logical = toLogical(m_windowSystem, position);
     QWindow* window = windowHandle();
-    if (!window || !window->handle()) {
+    if (!window || !m_windowSystem.nativeGeometry(this)) {
         // Placed when the window is made and shown (placeFrame).
         move(logical);
         return;
@@ -131,14 +127,13 @@ void TForm::setFramePosition(const QPoint& position)
 
 void TForm::placeFrame()
 {
-    QPlatformWindow* platformWindow = platformWindowOf(this);
-    if (!platformWindow || !m_framePosition)
+    const std::optional<QRect> asked = m_windowSystem.nativeGeometry(this);
+    if (!asked || !m_framePosition)
         return;
-    // Until the window system answers, the platform window's geometry holds
-    // the frame's top-left with the client area's size.
-    const QRect asked = platformWindow->geometry();
-    if (asked.topLeft() != *m_framePosition)
-        platformWindow->setGeometry(QRect(*m_framePosition, asked.size()));
+    // Until the window system answers, the native geometry holds the frame's
+    // top-left with the client area's size.
+    if (asked->topLeft() != *m_framePosition)
+        m_windowSystem.setNativeGeometry(this, QRect(*m_framePosition, asked->size()));
 }
 
 void TForm::setFrameSize(const QSize& size, const QSize& minimum, bool centred)
@@ -163,9 +158,9 @@ void TForm::fitFrame(const QMargins& border, bool centre)
     };
     QRect area;
     if (centre) {
-        const QScreen* primary = QGuiApplication::primaryScreen();
-        if (primary && primary->handle())
-            area = deviceWorkArea(primary->handle()->geometry());
+        if (const std::optional<QRect> primary =
+                m_windowSystem.screenGeometry(QGuiApplication::primaryScreen()))
+            area = deviceWorkArea(*primary);
     }
     // A frame larger than the work area would put its title bar out of reach.
     const QSize outer =
@@ -181,10 +176,9 @@ void TForm::fitFrame(const QMargins& border, bool centre)
         setFramePosition(frame.topLeft());
     }
     // Then to the pixel, where Qt's units do not name it.
-    if (QPlatformWindow* platformWindow = platformWindowOf(this)) {
-        const QRect asked = platformWindow->geometry();
-        if (asked.size() != client)
-            platformWindow->setGeometry(QRect(asked.topLeft(), client));
+    if (const std::optional<QRect> asked = m_windowSystem.nativeGeometry(this)) {
+        if (asked->size() != client)
+            m_windowSystem.setNativeGeometry(this, QRect(asked->topLeft(), client));
     }
 }
 
@@ -203,12 +197,11 @@ void TForm::fitFrameOnceFramed()
 
 QRect TForm::deviceFrameGeometry() const
 {
-    const QPlatformWindow* platformWindow = platformWindowOf(this);
-    if (!platformWindow)
+    const std::optional<QRect> native = m_windowSystem.nativeGeometry(this);
+    if (!native)
         return QRect(FramePosition(), size() * devicePixelRatio());
-    const QMargins frame = platformWindow->frameMargins();
-    const QSize client = platformWindow->geometry().size();
-    return QRect(FramePosition(), client.grownBy(frame));
+    const QMargins frame = m_windowSystem.nativeFrameMargins(this);
+    return QRect(FramePosition(), native->size().grownBy(frame));
 }
 
 bool TForm::eventFilter(QObject* watched, QEvent* event)
@@ -225,17 +218,16 @@ bool TForm::eventFilter(QObject* watched, QEvent* event)
             // Unless the program has placed the window since.
             if (hidden->geometry == geometry()) {
                 setFramePosition(hidden->frame.topLeft());
-                if (QPlatformWindow* platformWindow = platformWindowOf(this))
-                    platformWindow->setGeometry(QRect(*m_framePosition, hidden->frame.size()));
+                m_windowSystem.setNativeGeometry(this,
+                                                 QRect(*m_framePosition, hidden->frame.size()));
             }
         }
         placeFrame();
     }
     if (watched == windowHandle() && event->type() == QEvent::Hide &&
         m_frameFit != FrameFit::None) {
-        if (const QPlatformWindow* platformWindow = platformWindowOf(this))
-            m_hiddenFrame =
-                HiddenFrame{QRect(FramePosition(), platformWindow->geometry().size()), geometry()};
+        if (const std::optional<QRect> native = m_windowSystem.nativeGeometry(this))
+            m_hiddenFrame = HiddenFrame{QRect(FramePosition(), native->size()), geometry()};
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -511,21 +503,21 @@ void TForm::moveCameToRest()
 
 QRect TForm::deviceWorkArea(const QRect& frame) const
 {
-    QScreen* where = screenAtDevicePoint(frame.center());
+    QScreen* where = screenAtDevicePoint(m_windowSystem, frame.center());
     if (!where)
         where = screen();
-    if (!where || !where->handle())
+    const std::optional<QRect> monitor = m_windowSystem.screenGeometry(where);
+    if (!monitor)
         return QRect();
     // On one monitor this is the screen less the panels' struts
     // (_NET_WORKAREA), in the screen's own pixels as the frame is. On
     // several, Qt gives each whole monitor, since that one rectangle of the
     // window manager's spans them all; the window system then tells each
     // monitor's own.
-    const QPlatformScreen* monitor = where->handle();
-    if (monitor->virtualSiblings().size() > 1) {
-        const QRect area = m_windowSystem.workArea(monitor->geometry());
+    if (where->virtualSiblings().size() > 1) {
+        const QRect area = m_windowSystem.workArea(*monitor);
         if (!area.isEmpty())
             return area;
     }
-    return monitor->availableGeometry();
+    return m_windowSystem.screenWorkArea(where);
 }

@@ -34,8 +34,8 @@ protected:
     void startNearTheEnd(const char* minutes)
     {
         Controls().SetTime->setText(QString::fromLatin1(minutes));
-        Form1->StartNewClick(Controls().StartNew);
-        SetCount(Form1->Timer, 1);
+        Controls().StartNew->click();
+        SetCount(timer(), 1);
     }
 
     void place(Window w)
@@ -95,7 +95,7 @@ TEST_F(AlarmNoticeTest, NotifiesOnlyWhenTheWindowIsOutOfSightAtTheAlarm)
         startNearTheEnd("5");
         place(r.window);
         tick();
-        EXPECT_EQ(Form1->Timer.AlarmTicks(), 1);
+        EXPECT_EQ(Form1->timer().AlarmTicks(), 1);
         EXPECT_EQ(notification().calls,
                   r.notified ? QStringList{QStringLiteral("show:Vornic|Time is up: 5 minutes")}
                              : QStringList{});
@@ -112,7 +112,7 @@ TEST_F(AlarmNoticeTest, OneNotificationPerAlarmThatTheAlarmsOwnRestoreKeeps)
     Form1->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(Form1));
     tick(8);
-    EXPECT_EQ(Form1->Timer.AlarmTicks(), 6);
+    EXPECT_EQ(Form1->timer().AlarmTicks(), 6);
     EXPECT_EQ(notification().calls.size(), 1) << notification().calls.join(u' ').toStdString();
     EXPECT_EQ(fakes().announcer.texts.size(), 1);
 }
@@ -126,7 +126,7 @@ TEST_F(AlarmNoticeTest, TextNamesTheMinutesOfTheStartFromTheSettings)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("[SETTINGS]\r\nSTART TIME=1\r\n");
     });
-    SetCount(Form1->Timer, 1);
+    SetCount(timer(), 1);
     tick();
     EXPECT_EQ(notification().calls,
               QStringList{QStringLiteral("show:Vornic|Time is up: 1 minute")});
@@ -156,11 +156,11 @@ TEST_F(AlarmNoticeTest, StartingAgainWithdrawsIt)
         std::function<void()> start;
     };
     const Row rows[] = {
-        {"Start on the Timer page", [] { Form1->StartClick(Controls().Start); }},
+        {"Start on the Timer page", [] { Controls().Start->click(); }},
         {"Start on the Set page",
          [] {
              Controls().SetTime->setText(QStringLiteral("3"));
-             Form1->StartNewClick(Controls().StartNew);
+             Controls().StartNew->click();
          }},
     };
     for (const Row& r : rows) {
@@ -188,7 +188,7 @@ TEST_F(AlarmNoticeTest, AStartThatStartsNothingLeavesItUp)
     // An empty field and one that is no number start nothing.
     for (const char* text : {"", "1 3"}) {
         Controls().SetTime->setText(QString::fromLatin1(text));
-        Form1->StartNewClick(Controls().StartNew);
+        Controls().StartNew->click();
     }
     EXPECT_EQ(notification().calls.size(), 1) << notification().calls.join(u' ').toStdString();
 }
@@ -256,22 +256,22 @@ TEST_F(AlarmNoticeTest, TheProgramsEndWithdrawsItAndHidesTheBar)
 TEST_F(AlarmNoticeTest, TaskbarProgressIsSentWhenItMovesAHundredth)
 {
     Controls().SetTime->setText(QStringLiteral("5"));
-    Form1->StartNewClick(Controls().StartNew);
+    Controls().StartNew->click();
     EXPECT_TRUE(updates().isEmpty()) << "sent before the first tick";
     // 300 s: a hundredth of the bar every 3 s.
     tick(4);
     EXPECT_EQ(updates(), (QList<Update>{{1.0 / 300, true}, {4.0 / 300, true}}));
 
     // Stopped: hidden once, then nothing while it stays stopped.
-    Form1->StopClick(Controls().Stop);
+    Controls().Stop->click();
     tick(3);
     EXPECT_EQ(updates().mid(2), (QList<Update>{{0.0, false}}));
-    Form1->StartClick(Controls().Start);
+    Controls().Start->click();
     tick();
     EXPECT_EQ(updates().mid(3), (QList<Update>{{5.0 / 300, true}}));
 
     // A new count goes out with its first tick.
-    Form1->StartNewClick(Controls().StartNew);
+    Controls().StartNew->click();
     tick();
     EXPECT_EQ(updates().mid(4), (QList<Update>{{1.0 / 300, true}}));
 }
@@ -286,11 +286,11 @@ TEST_F(AlarmNoticeTest, TaskbarProgressIsHiddenOutsideACountDown)
     const Row rows[] = {
         {"Count Up", [] { Controls().RadioGroup1->setItemIndex(1); }},
         {"Clock Mode", [] { Controls().RadioGroup1->setItemIndex(2); }},
-        {"the alarm", [] { SetCount(Form1->Timer, 1); }},
+        {"the alarm", [this] { SetCount(timer(), 1); }},
         {"zero with Alarm Off",
-         [] {
+         [this] {
              Controls().AlarmOn->setChecked(false);
-             SetCount(Form1->Timer, 1);
+             SetCount(timer(), 1);
          }},
     };
     for (const Row& r : rows) {

@@ -45,7 +45,7 @@ TEST(Close, AFailedSaveKeepsTheWindowOpenAndEveryCloseTriesAgain)
     EXPECT_EQ(program.platform.messageBox.shown, QStringList{expected});
 
     // The timer goes on.
-    Form1->Timer1Timer(Controls().Timer1);
+    TickTimer1();
     EXPECT_EQ(Controls().Label1->Caption(), QStringLiteral("29:59"));
 
     EXPECT_FALSE(Form1->close());
@@ -91,7 +91,7 @@ TEST(Close, AnErrorEscapingAHandlerIsShownAndTheProgramGoesOn)
         EXPECT_EQ(program.platform.messageBox.shown, QStringList{QString::fromUtf8(c.shown)});
 
         // The program goes on: the timer counts and Close ends the loop.
-        Form1->Timer1Timer(Controls().Timer1);
+        TickTimer1();
         EXPECT_EQ(Controls().Label1->Caption(), QStringLiteral("29:59"));
         QTimer::singleShot(0, Form1, [] { Form1->close(); });
         EXPECT_EQ(Application->Run(), 0);

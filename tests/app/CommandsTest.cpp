@@ -68,9 +68,9 @@ TEST_F(CommandsTest, StartFromTheSetPageOverFieldTextsAndModes)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.field);
         SCOPED_TRACE(row.mode);
-        SetCount(Form1->Timer, 754);
-        SetRunning(Form1->Timer, false);
-        SetAlarmTicks(Form1->Timer, 6);
+        SetCount(timer(), 754);
+        SetRunning(timer(), false);
+        SetAlarmTicks(timer(), 6);
         Controls().Label1->setCaption(QStringLiteral("12:34"));
         Controls().Label1->setFontColor(Qt::white);
         Controls().Label1->setColor(Qt::black);
@@ -78,12 +78,12 @@ TEST_F(CommandsTest, StartFromTheSetPageOverFieldTextsAndModes)
         Controls().TabSheet2->Show();
         Controls().SetTime->setText(QString::fromLatin1(row.field));
 
-        Form1->StartNewClick(Controls().StartNew);
+        Controls().StartNew->click();
 
-        EXPECT_EQ(Form1->Timer.CountSeconds(), row.count);
+        EXPECT_EQ(Form1->timer().CountSeconds(), row.count);
         EXPECT_EQ(Controls().Label1->Caption(), QString::fromLatin1(row.display));
-        EXPECT_EQ(Form1->Timer.Running(), row.starts);
-        EXPECT_EQ(Form1->Timer.AlarmTicks(), row.starts ? 0 : 6);
+        EXPECT_EQ(Form1->timer().Running(), row.starts);
+        EXPECT_EQ(Form1->timer().AlarmTicks(), row.starts ? 0 : 6);
         EXPECT_EQ(Controls().Label1->FontColor(), QColor(row.starts ? Qt::black : Qt::white));
         EXPECT_EQ(Controls().Label1->Color(), QColor(row.starts ? Qt::white : Qt::black));
         EXPECT_EQ(Controls().RadioGroup1->ItemIndex(), row.modeAfter);
@@ -99,25 +99,25 @@ TEST_F(CommandsTest, StartFromTheSetPageOverFieldTextsAndModes)
 TEST_F(CommandsTest, FailedStartWritesTheWholeMinutesOfTheCurrentCount)
 {
     for (auto [count, text] : {std::pair{30, "0"}, {-61, "-1"}, {-59, "0"}, {754, "12"}}) {
-        SetCount(Form1->Timer, count);
+        SetCount(timer(), count);
         Controls().SetTime->setText(QStringLiteral("1 30"));
-        Form1->StartNewClick(Controls().StartNew);
+        Controls().StartNew->click();
         EXPECT_EQ(Controls().SetTime->text(), QString::fromLatin1(text)) << count;
-        EXPECT_EQ(Form1->Timer.CountSeconds(), count);
+        EXPECT_EQ(Form1->timer().CountSeconds(), count);
     }
 }
 
 TEST_F(CommandsTest, StartMidAlarmGivesNormalColoursAndRearms)
 {
-    SetCount(Form1->Timer, 0);
+    SetCount(timer(), 0);
     tick(3);
-    ASSERT_EQ(Form1->Timer.AlarmTicks(), 3);
+    ASSERT_EQ(Form1->timer().AlarmTicks(), 3);
     Controls().SetTime->setText(QStringLiteral("0"));
-    Form1->StartNewClick(Controls().StartNew);
-    EXPECT_EQ(Form1->Timer.AlarmTicks(), 0);
+    Controls().StartNew->click();
+    EXPECT_EQ(Form1->timer().AlarmTicks(), 0);
     EXPECT_EQ(Controls().Label1->Color(), QColor(Qt::white));
     tick();
-    EXPECT_EQ(Form1->Timer.AlarmTicks(), 1);
+    EXPECT_EQ(Form1->timer().AlarmTicks(), 1);
     EXPECT_EQ(fakes().sound.calls.size(), 4);
 }
 
@@ -131,15 +131,15 @@ TEST_F(CommandsTest, EnterInTheFieldStartsEachTimeFromTheFullMinutes)
                                   {Qt::Key_Return, Qt::ShiftModifier},
                                   {Qt::Key_Return, Qt::ControlModifier},
                                   {Qt::Key_Return, Qt::AltModifier}}) {
-        SetCount(Form1->Timer, 1);
-        SetRunning(Form1->Timer, false);
+        SetCount(timer(), 1);
+        SetRunning(timer(), false);
         QTest::keyRelease(Controls().SetTime, key, modifiers);
-        EXPECT_EQ(Form1->Timer.CountSeconds(), 300) << key << " " << modifiers.toInt();
-        EXPECT_TRUE(Form1->Timer.Running());
+        EXPECT_EQ(Form1->timer().CountSeconds(), 300) << key << " " << modifiers.toInt();
+        EXPECT_TRUE(Form1->timer().Running());
     }
-    SetCount(Form1->Timer, 1);
+    SetCount(timer(), 1);
     QTest::keyRelease(Controls().SetTime, Qt::Key_Tab);
-    EXPECT_EQ(Form1->Timer.CountSeconds(), 1);
+    EXPECT_EQ(Form1->timer().CountSeconds(), 1);
     Form1->hide();
 }
 
@@ -155,12 +155,12 @@ TEST_F(CommandsTest, SetPageTakesTheFocusInTheMinutesField)
 
 TEST_F(CommandsTest, StopAndStartOnlySwitchCounting)
 {
-    Form1->StopClick(Controls().Stop);
+    Controls().Stop->click();
     tick(2);
-    EXPECT_EQ(Form1->Timer.CountSeconds(), 1800);
-    Form1->StartClick(Controls().Start);
+    EXPECT_EQ(Form1->timer().CountSeconds(), 1800);
+    Controls().Start->click();
     tick();
-    EXPECT_EQ(Form1->Timer.CountSeconds(), 1799);
+    EXPECT_EQ(Form1->timer().CountSeconds(), 1799);
 }
 
 TEST_F(CommandsTest, CloseButtonRunsTheCloseSequence)
@@ -188,14 +188,14 @@ TEST_F(CommandsTest, BrowsePutsAnExistingFileIntoTheField)
         Controls().SetWav->setText(QStringLiteral("before"));
         Controls().UseWavFile->setChecked(false);
         fakes().fileDialog.answer = row.answer;
-        Form1->Button1Click(Controls().Button1);
+        Controls().Button1->click();
         EXPECT_EQ(Controls().SetWav->text(), row.changes ? wav : QStringLiteral("before"));
         EXPECT_EQ(Controls().UseWavFile->isChecked(), row.changes);
     }
     EXPECT_EQ(fakes().fileDialog.filters.constFirst(), QStringLiteral("Wav Files (*.Wav)"));
     // The dialog proposes the name last confirmed.
     fakes().fileDialog.answer = std::nullopt;
-    Form1->Button1Click(Controls().Button1);
+    Controls().Button1->click();
     EXPECT_EQ(fakes().fileDialog.proposed.constLast(), wav);
 }
 
@@ -209,7 +209,7 @@ TEST_F(CommandsTest, BrowseRefusesANameWithALineBreak)
         Controls().SetWav->setText(QStringLiteral("before"));
         Controls().UseWavFile->setChecked(false);
         fakes().fileDialog.answer = wav;
-        Form1->Button1Click(Controls().Button1);
+        Controls().Button1->click();
         EXPECT_EQ(Controls().SetWav->text(), QStringLiteral("before"));
         EXPECT_FALSE(Controls().UseWavFile->isChecked());
         ASSERT_EQ(fakes().messageBox.warnings.size(), 1);
@@ -260,7 +260,7 @@ TEST_F(CommandsTest, TicksGoOnWhileTheFileDialogIsOpen)
                 dialog.close();
         });
     dialog.whileOpen = [&] {
-        countAtOpen = Form1->Timer.CountSeconds();
+        countAtOpen = Form1->timer().CountSeconds();
         // The same timer, only faster; an inactive one stays inactive.
         Controls().Timer1->setInterval(1);
         watchdog.start(30000);
@@ -271,7 +271,7 @@ TEST_F(CommandsTest, TicksGoOnWhileTheFileDialogIsOpen)
     EXPECT_FALSE(dialog.isOpen());
     EXPECT_FALSE(watchdogNeeded) << "no tick came while the dialog was open";
     EXPECT_EQ(ticksWhileOpen, 2);
-    EXPECT_EQ(Form1->Timer.CountSeconds(), countAtOpen - 2);
+    EXPECT_EQ(Form1->timer().CountSeconds(), countAtOpen - 2);
 }
 
 TEST_F(CommandsTest, TestPlaysAnExistingFileWhateverTheCheckBox)
@@ -292,7 +292,7 @@ TEST_F(CommandsTest, TestPlaysAnExistingFileWhateverTheCheckBox)
         fakes().sound.calls.clear();
         Controls().UseWavFile->setChecked(false);
         Controls().SetWav->setText(row.name);
-        Form1->TestClick(Controls().Test);
+        Controls().Test->click();
         EXPECT_EQ(fakes().sound.calls, row.calls) << qPrintable(row.name);
     }
 }

@@ -101,10 +101,10 @@ void pickPage(TTabSheet* page)
 }
 
 // The tick that counts to zero runs the alarm's first step.
-void alarm()
+void alarm(TimerModel& timer)
 {
-    SetCount(Form1->Timer, 1);
-    Form1->Timer1Timer(Controls().Timer1);
+    SetCount(timer, 1);
+    TickTimer1();
 }
 
 // Shown and active, so that focus changes really happen. Ticks come only
@@ -291,7 +291,8 @@ TEST_F(KeyboardTest, ArrowKeysSelectTheNeighbourWrappingRound)
 struct PageToFront
 {
     const char* name;
-    std::function<void()> steps;
+    // Given the count Form1 works on.
+    std::function<void(TimerModel&)> steps;
     const char* focus;
 };
 
@@ -306,21 +307,21 @@ class PageToFrontTest : public KeyboardTest, public ::testing::WithParamInterfac
 
 TEST_P(PageToFrontTest, FocusGoesToTheFirstControlOfTheNewPageUnlessAlreadyOnIt)
 {
-    GetParam().steps();
+    GetParam().steps(timer());
     EXPECT_EQ(focused(), QString::fromLatin1(GetParam().focus));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PageToFrontTest,
     ::testing::Values(PageToFront{"EnterInTheMinutesField",
-                                  [] {
+                                  [](TimerModel&) {
                                       pickPage(Controls().TabSheet2);
                                       type(QStringLiteral("3"));
                                       press(Return);
                                   },
                                   "Start"},
                       PageToFront{"SpaceOnTheSetPagesStart",
-                                  [] {
+                                  [](TimerModel&) {
                                       pickPage(Controls().TabSheet2);
                                       focus(QStringLiteral("StartNew"));
                                       press(Space);
@@ -328,7 +329,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   "Start"},
                       // Qt alone would give the focus back to Close.
                       PageToFront{"StartAfterCloseHadTheFocus",
-                                  [] {
+                                  [](TimerModel&) {
                                       focus(QStringLiteral("CloseBut"));
                                       press(CtrlTab);
                                       type(QStringLiteral("3"));
@@ -336,35 +337,35 @@ INSTANTIATE_TEST_SUITE_P(
                                   },
                                   "Start"},
                       PageToFront{"AlarmFromTheAlarmPage",
-                                  [] {
+                                  [](TimerModel& timer) {
                                       pickPage(Controls().TabSheet4);
                                       focus(QStringLiteral("Test"));
-                                      alarm();
+                                      alarm(timer);
                                   },
                                   "Start"},
                       PageToFront{"AlarmWhileTheSetPagesTabsHaveTheFocus",
-                                  [] {
+                                  [](TimerModel& timer) {
                                       pickPage(Controls().TabSheet2);
                                       focus(QStringLiteral("PageControl1"));
-                                      alarm();
+                                      alarm(timer);
                                   },
                                   "Start"},
                       PageToFront{"AlarmWithTheTimerPageInFrontLeavesTheFocus",
-                                  [] {
+                                  [](TimerModel& timer) {
                                       focus(QStringLiteral("Stop"));
-                                      alarm();
+                                      alarm(timer);
                                   },
                                   "Stop"},
                       // Picking a tab keeps Qt's way: the page's last focused control.
                       PageToFront{"UserPickingTheTimerPageAgain",
-                                  [] {
+                                  [](TimerModel&) {
                                       focus(QStringLiteral("CloseBut"));
                                       press(CtrlTab);
                                       press(CtrlShiftTab);
                                   },
                                   "CloseBut"},
                       PageToFront{"UserPickingTheSetPage",
-                                  [] {
+                                  [](TimerModel&) {
                                       focus(QStringLiteral("CloseBut"));
                                       press(CtrlTab);
                                   },
@@ -384,11 +385,11 @@ TEST_F(KeyboardTest, SpaceAfterAStartFromTheSetPagePressesStartNotClose)
     type(QStringLiteral("3"));
     press(Return);
     EXPECT_EQ(Controls().PageControl1->ActivePage(), Controls().TabSheet1);
-    EXPECT_EQ(Form1->Timer.CountSeconds(), 180);
+    EXPECT_EQ(Form1->timer().CountSeconds(), 180);
 
-    SetRunning(Form1->Timer, false); // so that the press shows
+    SetRunning(timer(), false); // so that the press shows
     press(Space);
-    EXPECT_TRUE(Form1->Timer.Running());
+    EXPECT_TRUE(Form1->timer().Running());
     EXPECT_TRUE(Form1->isVisible());
     EXPECT_FALSE(QFile::exists(fakes().settingsPath())) << "the close handler ran";
 }
@@ -465,7 +466,7 @@ TEST_F(KeyboardTest, CtrlPageDownOntoTheSetPageRunsItsShowHandler)
     EXPECT_EQ(focused(), QStringLiteral("SetTime"));
     type(QStringLiteral("3"));
     press(Return);
-    EXPECT_EQ(Form1->Timer.CountSeconds(), 180);
+    EXPECT_EQ(Form1->timer().CountSeconds(), 180);
     EXPECT_EQ(Controls().PageControl1->ActivePage(), Controls().TabSheet1);
 }
 
@@ -487,7 +488,7 @@ TEST_F(KeyboardTest, PageKeysWithOtherModifiersTurnNoPageAndTheFieldsKeepTheirTe
     } places[] = {{c.TabSheet2, "SetTime"}, {c.TabSheet4, "SetWav"}, {c.TabSheet1, "Stop"}};
     c.SetWav->setText(QStringLiteral("/tmp/ring.wav"));
     const QString minutes = c.SetTime->text();
-    const qint32 count = Form1->Timer.CountSeconds();
+    const qint32 count = Form1->timer().CountSeconds();
     for (const auto& place : places) {
         for (const Key& k : keys) {
             pickPage(place.page);
@@ -510,8 +511,8 @@ TEST_F(KeyboardTest, PageKeysWithOtherModifiersTurnNoPageAndTheFieldsKeepTheirTe
     }
     EXPECT_EQ(c.SetTime->text(), minutes);
     EXPECT_EQ(c.SetWav->text(), QStringLiteral("/tmp/ring.wav"));
-    EXPECT_EQ(Form1->Timer.CountSeconds(), count);
-    EXPECT_TRUE(Form1->Timer.Running());
+    EXPECT_EQ(Form1->timer().CountSeconds(), count);
+    EXPECT_TRUE(Form1->timer().Running());
 }
 
 // ---------------------------------------------------------------------------
@@ -587,7 +588,7 @@ TEST_F(KeyboardTest, InAnInactiveWindowTheFirstControlGetsTheFocusOnActivation)
     other.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
 
-    alarm();
+    alarm(timer());
     EXPECT_EQ(Controls().PageControl1->ActivePage(), Controls().TabSheet1);
     EXPECT_EQ(nameOf(Form1->focusWidget()), QStringLiteral("Start"));
     EXPECT_FALSE(Controls().Start->hasFocus());

@@ -3,6 +3,7 @@
 
 #include "app/Unit1.h"
 
+#include <QMetaMethod>
 #include <QPointer>
 
 #include <gtest/gtest.h>
@@ -64,4 +65,15 @@ const MainWindowControls& Controls()
         foundIn = Form1;
     }
     return controls;
+}
+
+void TickTimer1(int times)
+{
+    // The timeout signal is QTimer's own to emit; its meta-method still
+    // invokes it, as the timer does.
+    static const QMetaMethod timeout = QMetaMethod::fromSignal(&QTimer::timeout);
+    for (int i = 0; i < times; ++i) {
+        if (!timeout.invoke(Controls().Timer1, Qt::DirectConnection))
+            ADD_FAILURE() << "Timer1's timeout could not be invoked";
+    }
 }

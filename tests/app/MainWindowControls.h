@@ -63,3 +63,7 @@ struct MainWindowControls
 
 // Those of Form1, looked up once for each window made.
 const MainWindowControls& Controls();
+
+// Ticks of Form1's timer, delivered as the message loop delivers them: by
+// the timer's timeout, whatever its interval.
+void TickTimer1(int times = 1);

@@ -53,18 +53,30 @@ protected:
         });
     }
 
-    // Replaces the file and runs LoadSettings alone on the running window.
+    // Replaces the file and runs the window's creation sequence, which reads
+    // it, again on the running window: what a case set on a control before
+    // stays unless the file changes it.
     void load(const QByteArray& file)
     {
         writeBytes(settingsPath(), file);
-        Form1->LoadSettings();
+        Form1->DoCreate();
+    }
+
+    // The close handler's save, as the application runs it when the session
+    // ends, without closing the window.
+    static void save()
+    {
+        TCloseAction action = TCloseAction::caHide;
+        Form1->OnClose(Form1, action);
     }
 
     QByteArray saved()
     {
-        Form1->SaveSettings();
+        save();
         return readBytes(settingsPath());
     }
+
+    TimerModel& timer() { return program->parts.timer; }
 
     QString settingsPath() const { return program->platform.settingsPath(); }
 
@@ -81,7 +93,7 @@ TEST_F(SettingsTest, WithoutFileStartsAsLaidOutAndFirstSaveWritesAllKeys)
     EXPECT_TRUE(Controls().StartRunning->isChecked());
     EXPECT_FALSE(Controls().StartMinimized->isChecked());
     EXPECT_EQ(Controls().RadioGroup1->ItemIndex(), 0);
-    EXPECT_EQ(Form1->Timer.CountSeconds(), 1800);
+    EXPECT_EQ(Form1->timer().CountSeconds(), 1800);
     EXPECT_EQ(Controls().SetTime->text(), QStringLiteral("30"));
     EXPECT_FALSE(Controls().UseWavFile->isChecked());
     EXPECT_EQ(Controls().SetWav->text(), QString());
@@ -155,7 +167,7 @@ struct ModeCase
 {
     const char* countDown; // nullptr: no such line
     const char* clockMode;
-    int expected; // -1: the mode before
+    int expected; // -1: as before the file was read
 };
 
 TEST_F(SettingsTest, ModeFromCountDownAndClockMode)
@@ -179,7 +191,9 @@ TEST_F(SettingsTest, ModeFromCountDownAndClockMode)
             if (c.clockMode)
                 file += "CLOCK MODE=" + QByteArray(c.clockMode) + "\r\n";
             load(file);
-            EXPECT_EQ(Controls().RadioGroup1->ItemIndex(), c.expected < 0 ? before : c.expected);
+            // The creation sequence sets Count Down before it reads the file,
+            // whatever was chosen before.
+            EXPECT_EQ(Controls().RadioGroup1->ItemIndex(), c.expected < 0 ? 0 : c.expected);
         }
     }
 }
@@ -221,27 +235,27 @@ TEST_F(SettingsTest, StartTimeIsMinutesTimesSixtyWrapping)
     start();
     for (const StartTimeCase& c : cases) {
         SCOPED_TRACE(c.value ? c.value : "<absent>");
-        SetCount(Form1->Timer, 1800);
+        SetCount(timer(), 1800);
         QByteArray file("[SETTINGS]\r\n");
         if (c.value)
             file += "START TIME=" + QByteArray(c.value) + "\r\n";
         load(file);
-        EXPECT_EQ(Form1->Timer.CountSeconds(), c.expected);
+        EXPECT_EQ(Form1->timer().CountSeconds(), c.expected);
     }
 }
 
 TEST_F(SettingsTest, StartTimeDefaultTruncatesTowardZero)
 {
     start();
-    SetCount(Form1->Timer, -150);
+    SetCount(timer(), -150);
     load("[SETTINGS]\r\nSTART TIME=abc\r\n");
-    EXPECT_EQ(Form1->Timer.CountSeconds(), -120);
+    EXPECT_EQ(Form1->timer().CountSeconds(), -120);
 }
 
 TEST_F(SettingsTest, StartTimeReachesTheMinutesField)
 {
     start("[SETTINGS]\r\nSTART TIME=$2D\r\n");
-    EXPECT_EQ(Form1->Timer.CountSeconds(), 2700);
+    EXPECT_EQ(Form1->timer().CountSeconds(), 2700);
     EXPECT_EQ(Controls().SetTime->text(), QStringLiteral("45"));
 }
 
@@ -381,13 +395,13 @@ TEST_F(SettingsTest, WavNameThatIsNotUtf8ReachesTheSoundAsItsBytes)
         ::close(fd);
     }
     start("[SETTINGS]\r\nUSE WAV FILE=YES\r\nWAV FILE=" + latin1 + "\r\n");
-    Form1->TestClick(Controls().Test);
+    Controls().Test->click();
     EXPECT_EQ(program->platform.sound.calls,
               QStringList(QStringLiteral("play:") + QString::fromLatin1(latin1)));
     // The alarm's first step plays it too, instead of beeping for a missing file.
     program->platform.sound.calls.clear();
-    SetCount(Form1->Timer, 1);
-    Form1->Timer1Timer(Controls().Timer1);
+    SetCount(timer(), 1);
+    TickTimer1();
     EXPECT_EQ(program->platform.sound.calls,
               QStringList(QStringLiteral("play:") + QString::fromLatin1(latin1)));
     ::unlink(latin1.constData());
@@ -472,7 +486,7 @@ TEST_F(SettingsTest, RoundTripThroughARestart)
     EXPECT_FALSE(Controls().StartRunning->isChecked());
     EXPECT_TRUE(Controls().StartMinimized->isChecked());
     EXPECT_EQ(Controls().RadioGroup1->ItemIndex(), 1);
-    EXPECT_EQ(Form1->Timer.CountSeconds(), 720);
+    EXPECT_EQ(Form1->timer().CountSeconds(), 720);
     EXPECT_TRUE(Controls().UseWavFile->isChecked());
     EXPECT_EQ(Controls().SetWav->text(), QStringLiteral("/snd/Z\u00E4hler =; [x].wav"));
     // Saved again, only the field's text differs: the start put 12 into it.
@@ -499,7 +513,7 @@ TEST_F(SettingsTest, HandEditedFileIsReadAndKeepsItsOtherLines)
     EXPECT_FALSE(Controls().StartRunning->isChecked());
     EXPECT_EQ(Form1->y(), 100);
     EXPECT_TRUE(Controls().UseWavFile->isChecked());
-    EXPECT_EQ(Form1->Timer.CountSeconds(), 1800);
+    EXPECT_EQ(Form1->timer().CountSeconds(), 1800);
 
     const QByteArray expected("; my timer\r\n"
                               "[Colours]\r\n"
@@ -547,7 +561,7 @@ TEST_F(SettingsTest, UnwritableFileThrowsWithThePathAndWritesNothing)
             }
         });
         try {
-            Form1->SaveSettings();
+            save();
             ADD_FAILURE() << "no exception";
         } catch (const EIniFileException& e) {
             EXPECT_EQ(std::string(e.what()), "Unable to write to " + file.toStdString());
@@ -573,10 +587,10 @@ TEST_F(SettingsTest, FolderNameThatIsNotUtf8KeepsItsBytes)
         ASSERT_EQ(::write(fd, ini.constData(), size_t(ini.size())), ssize_t(ini.size()));
         ::close(fd);
     });
-    EXPECT_EQ(Form1->Timer.CountSeconds(), 7 * 60);
+    EXPECT_EQ(Form1->timer().CountSeconds(), 7 * 60);
 
     Controls().SetTime->setText(QStringLiteral("9"));
-    Form1->SaveSettings();
+    save();
     EXPECT_EQ(ReadSettings(folder + "/vornic.INI").StartTime, QByteArray("9"));
     // Nothing went to a name the bytes would have turned into. (Qt lists no
     // such name, nor can it remove it.)

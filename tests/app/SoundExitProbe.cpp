@@ -30,8 +30,9 @@ int main(int argc, char* argv[])
     services.executablePath = QByteArray(argv[2]) + "/vornic";
     const QString playing = qEnvironmentVariable("VORNIC_TEST_PLAYING");
 
+    ProgramParts parts;
     TApplication application(services);
-    PrepareProgram();
+    PrepareProgram(parts);
     Form1->findChild<TFileNameEdit*>(QStringLiteral("SetWav"))
         ->setText(QString::fromLocal8Bit(argv[1]));
     Form1->findChild<QPushButton*>(QStringLiteral("Test"))->click();

@@ -45,14 +45,14 @@ TEST(Startup, WithoutSettingsOpensOnTheTimerPageCountingFromThirtyMinutes)
     EXPECT_TRUE(Controls().StartRunning->isChecked());
     EXPECT_FALSE(Controls().StartMinimized->isChecked());
     EXPECT_EQ(Controls().RadioGroup1->ItemIndex(), 0);
-    EXPECT_TRUE(Form1->Timer.Running());
-    EXPECT_EQ(Form1->Timer.AlarmTicks(), 0);
+    EXPECT_TRUE(Form1->timer().Running());
+    EXPECT_EQ(Form1->timer().AlarmTicks(), 0);
     EXPECT_TRUE(Controls().Label1->Opaque());
     EXPECT_FALSE(Form1->StartsMinimized());
     // The timer is armed, but no tick has run during creation.
     EXPECT_TRUE(Controls().Timer1->isActive());
     EXPECT_EQ(Controls().Timer1->interval(), 1000);
-    EXPECT_EQ(Form1->Timer.CountSeconds(), 1800);
+    EXPECT_EQ(Form1->timer().CountSeconds(), 1800);
     // The help window exists, hidden, after the main window.
     ASSERT_NE(HelpForm, nullptr);
     EXPECT_FALSE(HelpForm->isVisible());

@@ -11,6 +11,7 @@
 #include "widgets/TTabSheet.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -48,7 +49,7 @@ protected:
 TEST_F(TickTest, CountsDownAndMirrorsTheCountIntoTheTitle)
 {
     tick();
-    EXPECT_EQ(Form1->Timer.CountSeconds(), 1799);
+    EXPECT_EQ(Form1->timer().CountSeconds(), 1799);
     EXPECT_EQ(display(), QStringLiteral("29:59"));
     EXPECT_EQ(Application->Title(), QStringLiteral("29:59"));
     EXPECT_EQ(Form1->TaskbarText(), QStringLiteral("29:59"));
@@ -58,11 +59,13 @@ TEST_F(TickTest, CaptionFollowsTheClockInEveryModeAndState)
 {
     fakes().clock.settings.amDesignator = QStringLiteral("AM");
     fakes().clock.settings.pmDesignator = QStringLiteral("PM");
-    Form1->ReadTimeSettings();
+    // New regional settings reach the window as the system announces them.
+    QEvent localeChange(QEvent::LocaleChange);
+    QCoreApplication::sendEvent(qApp, &localeChange);
     for (int mode : {0, 1, 2}) {
         for (bool running : {true, false}) {
             Controls().RadioGroup1->setItemIndex(mode);
-            SetRunning(Form1->Timer, running);
+            SetRunning(timer(), running);
             fakes().clock.time = QTime(13, mode, running ? 1 : 2);
             tick();
             EXPECT_EQ(Form1->Caption(), QStringLiteral("1:%1:0%2 PM")
@@ -74,7 +77,7 @@ TEST_F(TickTest, CaptionFollowsTheClockInEveryModeAndState)
 
 TEST_F(TickTest, WholeAlarmFromThreeSeconds)
 {
-    SetCount(Form1->Timer, 3);
+    SetCount(timer(), 3);
     Form1->showMinimized();
     Controls().TabSheet3->Show();
     struct Step
@@ -100,7 +103,7 @@ TEST_F(TickTest, WholeAlarmFromThreeSeconds)
             EXPECT_TRUE(normal() || step.alarmTicks == 0);
         }
         EXPECT_EQ(fakes().sound.calls.count(QStringLiteral("beep")), step.beeps);
-        EXPECT_EQ(Form1->Timer.AlarmTicks(), step.alarmTicks);
+        EXPECT_EQ(Form1->timer().AlarmTicks(), step.alarmTicks);
         if (step.restored) {
             EXPECT_EQ(Controls().PageControl1->ActivePage(), Controls().TabSheet1);
         } else
@@ -110,14 +113,14 @@ TEST_F(TickTest, WholeAlarmFromThreeSeconds)
 
 TEST_F(TickTest, RestoresOnlyAtTheFirstStep)
 {
-    SetCount(Form1->Timer, 1);
+    SetCount(timer(), 1);
     Form1->showMinimized();
     tick();
     EXPECT_FALSE(Form1->isMinimized());
     Form1->showMinimized();
     tick(5);
     EXPECT_TRUE(Form1->isMinimized());
-    EXPECT_EQ(Form1->Timer.AlarmTicks(), 6);
+    EXPECT_EQ(Form1->timer().AlarmTicks(), 6);
 }
 
 TEST_F(TickTest, WavFilePlaysOnceAndTheOtherStepsStaySilent)
@@ -125,10 +128,10 @@ TEST_F(TickTest, WavFilePlaysOnceAndTheOtherStepsStaySilent)
     const QString wav = existingWav();
     Controls().UseWavFile->setChecked(true);
     Controls().SetWav->setText(wav);
-    SetCount(Form1->Timer, 1);
+    SetCount(timer(), 1);
     tick(8);
     EXPECT_EQ(fakes().sound.calls, QStringList{QStringLiteral("play:") + wav});
-    EXPECT_EQ(Form1->Timer.AlarmTicks(), 6);
+    EXPECT_EQ(Form1->timer().AlarmTicks(), 6);
     EXPECT_TRUE(normal());
 }
 
@@ -137,10 +140,10 @@ TEST_F(TickTest, MissingOrDirectoryWavGivesSixBeeps)
     for (const QString& name :
          {fakes().dir.filePath(QStringLiteral("missing.wav")), fakes().dir.path(), QString()}) {
         fakes().sound.calls.clear();
-        SetAlarmTicks(Form1->Timer, 0);
+        SetAlarmTicks(timer(), 0);
         Controls().UseWavFile->setChecked(true);
         Controls().SetWav->setText(name);
-        SetCount(Form1->Timer, 0);
+        SetCount(timer(), 0);
         tick(7);
         EXPECT_EQ(fakes().sound.calls, QStringList(6, QStringLiteral("beep"))) << qPrintable(name);
     }
@@ -149,7 +152,7 @@ TEST_F(TickTest, MissingOrDirectoryWavGivesSixBeeps)
 TEST_F(TickTest, WavSettingsAreReadAtEveryStep)
 {
     const QString wav = existingWav();
-    SetCount(Form1->Timer, 0);
+    SetCount(timer(), 0);
     tick(2); // two beeps with the check box off
     Controls().UseWavFile->setChecked(true);
     Controls().SetWav->setText(wav);
@@ -163,59 +166,59 @@ TEST_F(TickTest, WavSettingsAreReadAtEveryStep)
 TEST_F(TickTest, AlarmOffStopsSilentlyAndCheckingItLaterStartsTheAlarm)
 {
     Controls().AlarmOn->setChecked(false);
-    SetCount(Form1->Timer, 1);
+    SetCount(timer(), 1);
     tick(3);
     EXPECT_EQ(display(), QStringLiteral("00:00"));
     EXPECT_TRUE(fakes().sound.calls.isEmpty());
-    EXPECT_EQ(Form1->Timer.AlarmTicks(), 0);
+    EXPECT_EQ(Form1->timer().AlarmTicks(), 0);
     Controls().AlarmOn->setChecked(true);
     tick();
-    EXPECT_EQ(Form1->Timer.AlarmTicks(), 1);
+    EXPECT_EQ(Form1->timer().AlarmTicks(), 1);
     EXPECT_TRUE(inverted());
 }
 
 TEST_F(TickTest, StopHoldsTheAlarmAndStartContinuesIt)
 {
-    SetCount(Form1->Timer, 0);
+    SetCount(timer(), 0);
     tick(3);
-    ASSERT_EQ(Form1->Timer.AlarmTicks(), 3);
+    ASSERT_EQ(Form1->timer().AlarmTicks(), 3);
     ASSERT_TRUE(inverted()); // the third step inverts
-    Form1->StopClick(Controls().Stop);
+    Controls().Stop->click();
     tick(4);
-    EXPECT_EQ(Form1->Timer.AlarmTicks(), 3);
+    EXPECT_EQ(Form1->timer().AlarmTicks(), 3);
     EXPECT_EQ(fakes().sound.calls.size(), 3);
     EXPECT_TRUE(inverted());
-    Form1->StartClick(Controls().Start);
+    Controls().Start->click();
     tick();
-    EXPECT_EQ(Form1->Timer.AlarmTicks(), 4);
+    EXPECT_EQ(Form1->timer().AlarmTicks(), 4);
     EXPECT_TRUE(normal());
 }
 
 TEST_F(TickTest, ClockModeFreezesTheAlarmAndLeavingItContinues)
 {
     fakes().clock.time = QTime(0, 5, 0);
-    SetCount(Form1->Timer, 0);
+    SetCount(timer(), 0);
     tick(); // step 1: inverted
     Controls().RadioGroup1->setItemIndex(2);
     tick(3);
-    EXPECT_EQ(Form1->Timer.AlarmTicks(), 1);
+    EXPECT_EQ(Form1->timer().AlarmTicks(), 1);
     EXPECT_TRUE(inverted());
     EXPECT_EQ(display(), QStringLiteral("12:05 A"));
     EXPECT_EQ(Application->Title(), Form1->Caption());
     Controls().RadioGroup1->setItemIndex(0);
     tick();
-    EXPECT_EQ(Form1->Timer.AlarmTicks(), 2);
+    EXPECT_EQ(Form1->timer().AlarmTicks(), 2);
     EXPECT_EQ(display(), QStringLiteral("00:00"));
 }
 
 TEST_F(TickTest, ClockModeShowsTheClockEvenWhenStopped)
 {
-    SetRunning(Form1->Timer, false);
+    SetRunning(timer(), false);
     Controls().RadioGroup1->setItemIndex(2);
     fakes().clock.time = QTime(23, 59, 30);
     tick();
     EXPECT_EQ(display(), QStringLiteral("11:59 P"));
-    EXPECT_EQ(Form1->Timer.CountSeconds(), 1800);
+    EXPECT_EQ(Form1->timer().CountSeconds(), 1800);
     // Leaving Clock Mode while stopped leaves the clock text on the display.
     Controls().RadioGroup1->setItemIndex(0);
     tick();
@@ -225,11 +228,11 @@ TEST_F(TickTest, ClockModeShowsTheClockEvenWhenStopped)
 TEST_F(TickTest, CountUpStopsAtNineThousandNineHundredNinetyNineSeconds)
 {
     Controls().RadioGroup1->setItemIndex(1);
-    SetCount(Form1->Timer, 9990);
+    SetCount(timer(), 9990);
     tick(20);
-    EXPECT_EQ(Form1->Timer.CountSeconds(), 9999);
+    EXPECT_EQ(Form1->timer().CountSeconds(), 9999);
     EXPECT_EQ(display(), QStringLiteral("166:39"));
-    SetCount(Form1->Timer, 200 * 60);
+    SetCount(timer(), 200 * 60);
     tick();
     EXPECT_EQ(display(), QStringLiteral("200:00"));
     EXPECT_TRUE(fakes().sound.calls.isEmpty());
@@ -238,26 +241,26 @@ TEST_F(TickTest, CountUpStopsAtNineThousandNineHundredNinetyNineSeconds)
 TEST_F(TickTest, UnknownModeCountsUpAndNegativeCountsRaiseTheAlarm)
 {
     Controls().RadioGroup1->setItemIndex(-1);
-    SetCount(Form1->Timer, -5);
+    SetCount(timer(), -5);
     tick();
-    EXPECT_EQ(Form1->Timer.CountSeconds(), -4);
+    EXPECT_EQ(Form1->timer().CountSeconds(), -4);
     EXPECT_EQ(display(), QStringLiteral("00:00"));
-    EXPECT_EQ(Form1->Timer.AlarmTicks(), 1);
+    EXPECT_EQ(Form1->timer().AlarmTicks(), 1);
     Controls().RadioGroup1->setItemIndex(0);
     tick();
-    EXPECT_EQ(Form1->Timer.CountSeconds(), -4); // counting down from below zero does nothing
+    EXPECT_EQ(Form1->timer().CountSeconds(), -4); // counting down from below zero does nothing
 }
 
 TEST_F(TickTest, SpentAlarmDoesNotComeBack)
 {
-    SetCount(Form1->Timer, 0);
+    SetCount(timer(), 0);
     tick(6);
     Controls().RadioGroup1->setItemIndex(1);
     tick(3);
     Controls().RadioGroup1->setItemIndex(0);
     tick(5);
     EXPECT_EQ(fakes().sound.calls.size(), 6);
-    EXPECT_EQ(Form1->Timer.CountSeconds(), 0);
+    EXPECT_EQ(Form1->timer().CountSeconds(), 0);
 }
 
 // The sound device is held from before the alarm's first sound to after its
@@ -275,9 +278,9 @@ TEST_F(TickTest, HoldsTheSoundDeviceWhileTheAlarmSteps)
         {"six steps", [] {}, {QStringLiteral("hold after 0"), QStringLiteral("release after 6")}},
         {"stopped, then started",
          [this] {
-             Form1->StopClick(Controls().Stop);
+             Controls().Stop->click();
              tick(2);
-             Form1->StartClick(Controls().Start);
+             Controls().Start->click();
          },
          {QStringLiteral("hold after 0"), QStringLiteral("release after 2"),
           QStringLiteral("hold after 2"), QStringLiteral("release after 6")}},
@@ -292,7 +295,7 @@ TEST_F(TickTest, HoldsTheSoundDeviceWhileTheAlarmSteps)
         {"started anew",
          [this] {
              Controls().SetTime->setText(QStringLiteral("5"));
-             Form1->StartNewClick(Controls().StartNew);
+             Controls().StartNew->click();
          },
          {QStringLiteral("hold after 0"), QStringLiteral("release after 2")}},
     };
@@ -301,8 +304,8 @@ TEST_F(TickTest, HoldsTheSoundDeviceWhileTheAlarmSteps)
         fakes().sound.calls.clear();
         fakes().sound.holds.clear();
         Controls().UseWavFile->setChecked(false);
-        SetAlarmTicks(Form1->Timer, 0);
-        SetCount(Form1->Timer, 0);
+        SetAlarmTicks(timer(), 0);
+        SetCount(timer(), 0);
         tick(2);
         row.during();
         tick(6);
@@ -314,8 +317,8 @@ TEST_F(TickTest, HoldsTheSoundDeviceWhileTheAlarmSteps)
     fakes().sound.holds.clear();
     Controls().UseWavFile->setChecked(true);
     Controls().SetWav->setText(wav);
-    SetAlarmTicks(Form1->Timer, 0);
-    SetCount(Form1->Timer, 0);
+    SetAlarmTicks(timer(), 0);
+    SetCount(timer(), 0);
     tick(7);
     EXPECT_EQ(fakes().sound.calls, QStringList{QStringLiteral("play:") + wav});
     EXPECT_EQ(fakes().sound.holds,
@@ -324,11 +327,11 @@ TEST_F(TickTest, HoldsTheSoundDeviceWhileTheAlarmSteps)
 
 TEST_F(TickTest, PausedKeepsDisplayTitleAndColours)
 {
-    SetCount(Form1->Timer, 0);
+    SetCount(timer(), 0);
     tick();
-    SetRunning(Form1->Timer, false);
+    SetRunning(timer(), false);
     const QString title = Application->Title();
-    SetCount(Form1->Timer, 42);
+    SetCount(timer(), 42);
     tick(3);
     EXPECT_EQ(display(), QStringLiteral("00:00"));
     EXPECT_EQ(Application->Title(), title);

@@ -20,7 +20,7 @@ FakeProgram::FakeProgram(const std::function<void(FakePlatform&)>& beforeCreate)
     if (beforeCreate)
         beforeCreate(platform);
     application = std::make_unique<TApplication>(platform.services());
-    PrepareProgram();
+    PrepareProgram(parts);
 }
 
 FakeProgram::~FakeProgram()

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "app/Program.h"
 #include "platform/Services.h"
 #include "tests/QtPrinters.h"
 #include "tests/fakes/FakeAnnouncer.h"
@@ -67,5 +68,8 @@ public:
     ~FakeProgram();
 
     FakePlatform platform;
+    // The count the main window works on, for a test to put where no
+    // command puts it.
+    ProgramParts parts;
     std::unique_ptr<TApplication> application;
 };

@@ -5,8 +5,6 @@
 #include "tests/app/MainWindowControls.h"
 #include "tests/fakes/FakePlatform.h"
 
-#include <QTimer>
-
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -19,11 +17,9 @@ protected:
     void TearDown() override { program.reset(); }
 
     FakePlatform& fakes() { return program->platform; }
-    void tick(int times = 1)
-    {
-        for (int i = 0; i < times; ++i)
-            Form1->Timer1Timer(Controls().Timer1);
-    }
+    void tick(int times = 1) { TickTimer1(times); }
+    // The count Form1 works on, for a test to put where no command puts it.
+    TimerModel& timer() { return program->parts.timer; }
 
     std::unique_ptr<FakeProgram> program;
 };

@@ -160,6 +160,8 @@ TEST_F(HelpCommandTest, HelpFileNameWithAFolderIsSearchedByItsNameInTheWorkingDi
     EXPECT_EQ(viewed(), QStringList{QStringLiteral("docs/vornic.chm")});
 }
 
+// The help request's other commands come from no control; the help button
+// asks only for the contents.
 TEST_F(HelpCommandTest, HHOpensTheContentsOnlyForCommandAndDataZero)
 {
     const struct
@@ -174,9 +176,12 @@ TEST_F(HelpCommandTest, HHOpensTheContentsOnlyForCommandAndDataZero)
     for (const auto& c : cases) {
         viewed().clear();
         bool callHelp = true;
-        EXPECT_FALSE(Form1->HH(c.command, c.data, callHelp)) << c.command << "," << c.data;
+        EXPECT_FALSE(AnswerHelpRequest(program.platform.helpViewer, Application->HelpFile(),
+                                       c.command, c.data, callHelp))
+            << c.command << "," << c.data;
         EXPECT_FALSE(callHelp) << c.command << "," << c.data;
-        EXPECT_EQ(viewed().size(), c.opens ? 1 : 0) << c.command << "," << c.data;
+        EXPECT_EQ(viewed(), c.opens ? QStringList{QStringLiteral("vornic.chm")} : QStringList())
+            << c.command << "," << c.data;
     }
     EXPECT_FALSE(HelpForm->isVisible());
 }

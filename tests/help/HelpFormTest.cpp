@@ -5,6 +5,7 @@
 #include "tests/WorkingDirectory.h"
 #include "tests/app/MainWindowControls.h"
 #include "tests/fakes/FakePlatform.h"
+#include "tests/help/NoLinks.h"
 #include "widgets/TPageControl.h"
 #include "widgets/TSpeedButton.h"
 
@@ -36,7 +37,7 @@ protected:
     void SetUp() override { Controls().PageControl1->setActivePage(Controls().TabSheet3); }
     void TearDown() override { HelpForm->hide(); }
 
-    static void pressHelp() { Form1->ShowHelp(Controls().HelpBut); }
+    static void pressHelp() { Controls().HelpBut->click(); }
 
     FakeProgram program;
     WorkingDirectory cwd;
@@ -55,7 +56,8 @@ TEST_F(HelpFormTest, CreatedHiddenAtItsSizeWithWrapSwitchedOn)
 
 TEST_F(HelpFormTest, WrapIsTheCreationHandlersWork)
 {
-    THelpForm bare(program.platform.windowEvents);
+    NoLinks links;
+    THelpForm bare(program.platform.windowEvents, links);
     EXPECT_EQ(bare.Memo1->lineWrapMode(), QPlainTextEdit::NoWrap);
     bare.DoCreate();
     EXPECT_EQ(bare.Memo1->lineWrapMode(), QPlainTextEdit::WidgetWidth);

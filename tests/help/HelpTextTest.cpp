@@ -2,6 +2,7 @@
 #include "app/LinkTargets.h"
 #include "app/Unit2.h"
 #include "tests/fakes/FakeWindowEvents.h"
+#include "tests/help/NoLinks.h"
 
 #include <QPlainTextEdit>
 #include <QRegularExpression>
@@ -14,7 +15,8 @@ namespace {
 QString shownText()
 {
     FakeWindowEvents windowSystem;
-    THelpForm form(windowSystem);
+    NoLinks links;
+    THelpForm form(windowSystem, links);
     // The text is put in when the window is first shown.
     form.show();
     return form.Memo1->toPlainText();
@@ -41,7 +43,8 @@ TEST_F(HelpTextTest, SeventySixLinesEndingWithAnEmptyOne)
 TEST_F(HelpTextTest, HelpWindowHoldsEachLineAsABlock)
 {
     FakeWindowEvents windowSystem;
-    THelpForm form(windowSystem);
+    NoLinks links;
+    THelpForm form(windowSystem, links);
     form.show();
     EXPECT_EQ(form.Memo1->document()->blockCount(), 76);
 }

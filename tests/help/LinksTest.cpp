@@ -126,12 +126,13 @@ TEST_F(LinksTest, LinkLabelsAreRedUnderTheMouseAndBlackAfterwards)
 TEST_F(LinksTest, HoverColoursTouchOnlyTheSenderLabel)
 {
     const QColor other = Controls().Label4->FontColor();
-    Form1->GoRed(Controls().email);
+    enter(Controls().email);
     EXPECT_EQ(Controls().Label4->FontColor(), other);
-    // A sender that is not a label is left alone.
-    Form1->GoRed(Controls().HomePage);
-    Form1->GoBlack(nullptr);
+    // Hovering a control that is no link label colours no label.
+    enter(Controls().HomePage);
+    leave(Controls().HomePage);
     EXPECT_EQ(Controls().email->FontColor(), QColor(255, 0, 0));
+    EXPECT_EQ(Controls().Label4->FontColor(), other);
 }
 
 // The About page shows the mailbox that the mail link writes to and the

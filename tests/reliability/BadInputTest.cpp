@@ -80,7 +80,7 @@ TEST(BadInput, SettingsFilesThatAreHugeOrGarbageStillStart)
             EXPECT_EQ(Controls().RadioGroup1->ItemIndex(), row.expected.mode);
             EXPECT_EQ(Controls().SetWav->text(), QString(2047, QLatin1Char('w')));
         }
-        Form1->Timer1Timer(Controls().Timer1);
+        TickTimer1();
     }
 }
 
@@ -118,10 +118,10 @@ TEST(BadInput, WavFileThatIsNoPlayableFileNeverBlocks)
         program.platform.sound.calls.clear();
         Controls().SetWav->setText(row.name);
         Controls().UseWavFile->setChecked(true);
-        SetCount(Form1->Timer, 0);
-        SetAlarmTicks(Form1->Timer, 0);
-        Form1->Timer1Timer(Controls().Timer1);
-        Form1->TestClick(Controls().Test);
+        SetCount(program.parts.timer, 0);
+        SetAlarmTicks(program.parts.timer, 0);
+        TickTimer1();
+        Controls().Test->click();
         ASSERT_FALSE(program.platform.sound.calls.isEmpty());
         EXPECT_TRUE(
             program.platform.sound.calls.constFirst().startsWith(QLatin1String(row.firstSound)))

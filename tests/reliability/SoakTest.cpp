@@ -39,7 +39,7 @@ void step(qint64 i)
     switch (i % Period) {
     case 0:
         Controls().SetTime->setText(QString::number(i % 3));
-        Form1->StartNewClick(Controls().StartNew);
+        Controls().StartNew->click();
         break;
     case 1000:
         Controls().RadioGroup1->setItemIndex(1);
@@ -49,16 +49,16 @@ void step(qint64 i)
         break;
     case 2500:
         Controls().RadioGroup1->setItemIndex(0);
-        Form1->StopClick(Controls().Stop);
+        Controls().Stop->click();
         break;
     case 2600:
-        Form1->StartClick(Controls().Start);
+        Controls().Start->click();
         break;
     case 3000:
         Controls().UseWavFile->setChecked(!Controls().UseWavFile->isChecked());
         break;
     }
-    Form1->Timer1Timer(Controls().Timer1);
+    TickTimer1();
 }
 
 TEST(Soak, AMillionTicksKeepMemoryFlat)
@@ -75,9 +75,9 @@ TEST(Soak, AMillionTicksKeepMemoryFlat)
         // The clock runs with the same period as the scenario, so the
         // program is in the same state at every measurement.
         fakes.clock.time = QTime(12, 0).addSecs(int(i % Period));
-        const qint32 before = Form1->Timer.AlarmTicks();
+        const qint32 before = Form1->timer().AlarmTicks();
         step(i);
-        if (before != 1 && Form1->Timer.AlarmTicks() == 1)
+        if (before != 1 && Form1->timer().AlarmTicks() == 1)
             ++alarms;
         if (i % 1000 == 999) {
             // The fakes record; the program itself must keep nothing.

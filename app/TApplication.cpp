@@ -9,6 +9,7 @@
 #include "settings/EIniFileException.h"
 #include "settings/TIniFile.h"
 #include "widgets/CaretRest.h"
+#include "widgets/FocusContrastStyle.h"
 #include "widgets/TForm.h"
 
 #include <QApplication>
@@ -102,8 +103,9 @@ void TApplication::Initialize()
                                {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
     QFont::insertSubstitutions(QStringLiteral("Arial Black"),
                                {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
-    // One style everywhere: the window's sizes are fixed and tight.
-    QApplication::setStyle(QStringLiteral("Fusion"));
+    // One style everywhere: the window's sizes are fixed and tight. Focus
+    // and the boxes' edges are drawn to be seen, in the palette in force.
+    QApplication::setStyle(new FocusContrastStyle(QStringLiteral("Fusion")));
     // The main window's close ends the program, not the last window hidden.
     QApplication::setQuitOnLastWindowClosed(false);
     qApp->installEventFilter(this);

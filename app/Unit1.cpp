@@ -171,8 +171,7 @@ void TForm1::BindEvents()
     Bind(ui->Button1, &QPushButton::clicked, &TForm1::Button1Click);
     Bind(ui->Test, &QPushButton::clicked, &TForm1::TestClick);
     Bind(ui->HelpBut, &TSpeedButton::clicked, &TForm1::ShowHelp);
-    // The speed buttons never take the keyboard focus; F1 anywhere in the
-    // window is the keyboard's way to the same help command.
+    // F1 anywhere in the window runs the same help command.
     auto* helpKey = new QShortcut(QKeySequence(Qt::Key_F1), this);
     helpKey->setObjectName(QStringLiteral("HelpKey"));
     Bind(helpKey, &QShortcut::activated, &TForm1::ShowHelp);

@@ -6,10 +6,13 @@
 #include "app/TApplication.h"
 
 #include "app/AboutLinks.h"
+#include "widgets/ReadOnlyTextAccessible.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFile>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -53,6 +56,20 @@ void addDocumentEndKeys(QPlainTextEdit* memo)
     }
 }
 
+// The caret at the first character that is not a blank: the text opens with
+// a line holding one blank, which a screen reader would read first as
+// "space".
+void caretAtFirstWords(QPlainTextEdit* memo)
+{
+    const QString text = memo->toPlainText();
+    qsizetype first = 0;
+    while (first < text.size() && text.at(first).isSpace())
+        ++first;
+    QTextCursor cursor = memo->textCursor();
+    cursor.setPosition(int(first < text.size() ? first : 0));
+    memo->setTextCursor(cursor);
+}
+
 QAction* menuItem(QWidget* owner, const char* name, const char* caption)
 {
     auto* item = new QAction(QString::fromLatin1(caption), owner);
@@ -71,6 +88,8 @@ THelpForm::THelpForm(IWindowSystem& windowSystem, AboutLinks& links, QWidget* pa
     // Closing only hides the window; it lives as long as the application.
     setAttribute(Qt::WA_DeleteOnClose, false);
 
+    // Before the text exists, so a reader meets it with words it can follow.
+    InstallReadOnlyTextAccessible();
     Memo1 = new QPlainTextEdit(this);
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setReadOnly(true);
@@ -100,6 +119,15 @@ THelpForm::THelpForm(IWindowSystem& windowSystem, AboutLinks& links, QWidget* pa
     // across later hides and shows.
     setFrameSize(QSize(600, 440), QSize(250, 200), true);
 
+    // Escape closes the window as its Close item does (an open menu takes
+    // the first Escape itself); F10 opens the menu bar as Alt does.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setObjectName(QStringLiteral("EscapeKey"));
+    connect(escape, &QShortcut::activated, this, [this] { close(); });
+    auto* menuKey = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    menuKey->setObjectName(QStringLiteral("MenuKey"));
+    connect(menuKey, &QShortcut::activated, this, [this] { openMenuBar(); });
+
     BindGuarded(this, Close1, &QAction::triggered, &THelpForm::Close1Click);
     BindGuarded(this, Register1, &QAction::triggered, &THelpForm::Register1Click);
     BindGuarded(this, SendEmail1, &QAction::triggered, &THelpForm::SendEmail1Click);
@@ -123,9 +151,35 @@ void THelpForm::Present()
 
 void THelpForm::setVisible(bool visible)
 {
-    if (visible)
+    if (visible) {
         completeForShowing();
+        // The window the keyboard leaves for this one, to have it back.
+        QWidget* active = QApplication::activeWindow();
+        if (active && active != this)
+            m_returnTo = active;
+    }
+    const bool hiding = !visible && isVisible();
     TForm::setVisible(visible);
+    if (hiding && m_returnTo && m_returnTo->isVisible() && !m_returnTo->isMinimized())
+        m_returnTo->activateWindow();
+}
+
+void THelpForm::openMenuBar()
+{
+    if (!MainMenu1 || !isActiveWindow())
+        return;
+    // The menu bar's keyboard mode is Qt's own answer to a lone Alt: the same
+    // key strokes are given to it, so that Escape then returns the focus
+    // where it was.
+    QWidget* target = QApplication::focusWidget();
+    if (!target || target->window() != this)
+        target = this;
+    QKeyEvent override(QEvent::ShortcutOverride, Qt::Key_Alt, Qt::AltModifier);
+    QApplication::sendEvent(target, &override);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Alt, Qt::AltModifier);
+    QApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier);
+    QApplication::sendEvent(target, &release);
 }
 
 void THelpForm::completeForShowing()
@@ -143,6 +197,7 @@ void THelpForm::completeForShowing()
     MainMenu1->addActions({Close1, Register1, SendEmail1, HomePage1});
     m_layout->setMenuBar(MainMenu1);
     Memo1->setPlainText(helpText());
+    caretAtFirstWords(Memo1);
 }
 
 void THelpForm::Close1Click(QObject* Sender)

@@ -4,6 +4,8 @@
 #include "app/HelpWindow.h"
 #include "widgets/TForm.h"
 
+#include <QPointer>
+
 class AboutLinks;
 
 class QAction;
@@ -42,10 +44,14 @@ private:
     void FormCreate(QObject* Sender);
 
     void completeForShowing();
+    void openMenuBar();
 
     AboutLinks& m_links;
 
     QVBoxLayout* m_layout;
+    // The window that was active when this one was shown: closing gives it
+    // the keyboard back.
+    QPointer<QWidget> m_returnTo;
 };
 
 extern THelpForm* HelpForm;

@@ -1,11 +1,69 @@
 // SPDX-License-Identifier: MIT
 #include "widgets/TLabel.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QFontMetricsF>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QStyle>
+#include <QStyleOptionFocusRect>
 
 #include <cmath>
+
+namespace {
+
+// A link label as a screen reader reads it: a link it can press.
+class LinkAccessible : public QAccessibleWidget
+{
+public:
+    explicit LinkAccessible(TLabel* label) : QAccessibleWidget(label, QAccessible::Link)
+    {
+        addControllingSignal(QStringLiteral("clicked()"));
+    }
+
+    QString text(QAccessible::Text t) const override
+    {
+        QString s = QAccessibleWidget::text(t);
+        if (t == QAccessible::Name && s.isEmpty())
+            s = label()->Caption();
+        return s;
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.linked = true;
+        return s;
+    }
+
+    QStringList actionNames() const override
+    {
+        return QStringList{pressAction()} + QAccessibleWidget::actionNames();
+    }
+
+    void doAction(const QString& actionName) override
+    {
+        if (actionName == pressAction())
+            Q_EMIT label()->clicked();
+        else
+            QAccessibleWidget::doAction(actionName);
+    }
+
+private:
+    TLabel* label() const { return static_cast<TLabel*>(widget()); }
+};
+
+QAccessibleInterface* linkRole(const QString& className, QObject* object)
+{
+    if (className != QLatin1StringView("TLabel"))
+        return nullptr;
+    auto* label = qobject_cast<TLabel*>(object);
+    return label && label->Link() ? new LinkAccessible(label) : nullptr;
+}
+
+} // namespace
 
 TLabel::TLabel(QWidget* parent) : QLabel(parent)
 {
@@ -108,6 +166,53 @@ void TLabel::setColor(const QColor& color)
 void TLabel::setOpaque(bool opaque)
 {
     setAutoFillBackground(opaque);
+}
+
+void TLabel::setLink(bool link)
+{
+    static const bool roleInstalled = [] {
+        QAccessible::installFactory(linkRole);
+        return true;
+    }();
+    Q_UNUSED(roleInstalled);
+    m_link = link;
+    // Tab only: a click on a link opens it and leaves the focus where it was.
+    setFocusPolicy(link ? Qt::TabFocus : Qt::NoFocus);
+}
+
+void TLabel::keyPressEvent(QKeyEvent* event)
+{
+    const int key = event->key();
+    if (m_link && !event->isAutoRepeat() &&
+        (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)) {
+        Q_EMIT clicked();
+        return;
+    }
+    QLabel::keyPressEvent(event);
+}
+
+void TLabel::paintEvent(QPaintEvent* event)
+{
+    QLabel::paintEvent(event);
+    if (!hasFocus())
+        return;
+    QPainter painter(this);
+    QStyleOptionFocusRect focus;
+    focus.initFrom(this);
+    focus.backgroundColor = palette().color(backgroundRole());
+    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
+}
+
+void TLabel::focusInEvent(QFocusEvent* event)
+{
+    QLabel::focusInEvent(event);
+    update();
+}
+
+void TLabel::focusOutEvent(QFocusEvent* event)
+{
+    QLabel::focusOutEvent(event);
+    update();
 }
 
 void TLabel::changeEvent(QEvent* event)

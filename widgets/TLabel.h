@@ -8,7 +8,10 @@
 #include <optional>
 
 // A label with click and hover events and the two colours a program sets:
-// the font colour and, when opaque, the background it fills first.
+// the font colour and, when opaque, the background it fills first. A link
+// label is also a Tab stop (never taken by a click) that shows its focus,
+// is pressed by Enter or Space as by a click, and tells screen readers it is
+// a link.
 class TLabel : public QLabel
 {
     Q_OBJECT
@@ -16,6 +19,7 @@ class TLabel : public QLabel
     Q_PROPERTY(bool autoSize READ AutoSize WRITE setAutoSize)
     Q_PROPERTY(QColor fontColor READ FontColor WRITE setFontColor)
     Q_PROPERTY(QColor color READ Color WRITE setColor)
+    Q_PROPERTY(bool link READ Link WRITE setLink)
 public:
     explicit TLabel(QWidget* parent = nullptr);
 
@@ -34,6 +38,8 @@ public:
     // An opaque label fills its whole rectangle with Color() before its text.
     bool Opaque() const { return autoFillBackground(); }
     void setOpaque(bool opaque);
+    bool Link() const { return m_link; }
+    void setLink(bool link);
 
 Q_SIGNALS:
     void clicked();
@@ -42,6 +48,10 @@ Q_SIGNALS:
 
 protected:
     void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
@@ -52,4 +62,5 @@ private:
     std::optional<QRect> changedArea(const QString& before, const QString& after) const;
 
     bool m_autoSize = false;
+    bool m_link = false;
 };

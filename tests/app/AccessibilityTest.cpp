@@ -114,14 +114,36 @@ TEST_F(AccessibilityTest, FieldsAreLabelledByTheLabelBesideThem)
     }
 }
 
-TEST_F(AccessibilityTest, LabelsImageAndSpeedButtonsNeverTakeTheFocus)
+TEST_F(AccessibilityTest, PlainLabelsAndTheImageNeverTakeTheFocus)
 {
-    for (const char* name :
-         {"Label1", "Label2", "Label3", "ProgramTitle", "Version", "CopyrightLabel", "email",
-          "RegMessageLab", "Label4", "Image2", "HelpBut", "HomePage", "SendMail", "RegisterBut"}) {
+    // The mail label and Purchase open what Send Mail and the payment link
+    // open, which Tab reaches.
+    for (const char* name : {"Label1", "Label2", "Label3", "ProgramTitle", "Version",
+                             "CopyrightLabel", "email", "RegMessageLab", "Image2", "RegisterBut"}) {
         EXPECT_EQ(Form1->findChild<QWidget*>(QString::fromLatin1(name))->focusPolicy(), Qt::NoFocus)
             << name;
         EXPECT_FALSE(accessibleOf(name)->state().focusable) << name;
+    }
+}
+
+// Tab reaches them, a click leaves the focus where it was, and a reader is
+// told what they are.
+TEST_F(AccessibilityTest, TheAboutPagesLinkControlsAreTabStopsWithTheirRoles)
+{
+    const struct
+    {
+        const char* name;
+        QAccessible::Role role;
+    } cases[] = {{"HelpBut", QAccessible::Button},
+                 {"Label4", QAccessible::Link},
+                 {"HomePage", QAccessible::Button},
+                 {"SendMail", QAccessible::Button}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(Form1->findChild<QWidget*>(QString::fromLatin1(c.name))->focusPolicy(),
+                  Qt::TabFocus)
+            << c.name;
+        EXPECT_TRUE(accessibleOf(c.name)->state().focusable) << c.name;
+        EXPECT_EQ(accessibleOf(c.name)->role(), c.role) << c.name;
     }
 }
 

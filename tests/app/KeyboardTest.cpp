@@ -2,8 +2,10 @@
 // The main window driven from the keyboard: real key events to the control
 // that has the focus, in a shown and active window.
 
+#include "app/LinkTargets.h"
 #include "app/TMaskEdit.h"
 #include "app/Unit1.h"
+#include "app/Unit2.h"
 #include "tests/app/MainWindowControls.h"
 #include "tests/fakes/ProgramTest.h"
 #include "tests/fakes/TimerStates.h"
@@ -174,14 +176,15 @@ TEST_P(TabOrderTest, TabRunsTheLaidOutOrderRoundAndShiftTabTheExactReverse)
 
 INSTANTIATE_TEST_SUITE_P(
     EveryPage, TabOrderTest,
-    ::testing::Values(PageOrder{"TabSheet1", {"PageControl1", "Start", "Stop", "CloseBut"}},
-                      PageOrder{"TabSheet2",
-                                {"PageControl1", "AlarmOn", "StartRunning", "StartMinimized",
-                                 "RadioGroup1.0", "SetTime", "StartNew"}},
-                      PageOrder{"TabSheet4",
-                                {"PageControl1", "SetWav", "Button1", "Test", "UseWavFile"}},
-                      // Labels, the image and the speed buttons take no focus.
-                      PageOrder{"TabSheet3", {"PageControl1"}}),
+    ::testing::Values(
+        PageOrder{"TabSheet1", {"PageControl1", "Start", "Stop", "CloseBut"}},
+        PageOrder{"TabSheet2",
+                  {"PageControl1", "AlarmOn", "StartRunning", "StartMinimized", "RadioGroup1.0",
+                   "SetTime", "StartNew"}},
+        PageOrder{"TabSheet4", {"PageControl1", "SetWav", "Button1", "Test", "UseWavFile"}},
+        // The link controls in reading order; the other labels,
+        // the image, the mail label and Purchase take no focus.
+        PageOrder{"TabSheet3", {"PageControl1", "HelpBut", "Label4", "HomePage", "SendMail"}}),
     [](const auto& info) { return std::string(info.param.page); });
 
 // ---------------------------------------------------------------------------
@@ -617,5 +620,54 @@ TEST_F(KeyboardTest, AtStartTheFrontPagesFirstControlHasTheFocus)
         EXPECT_EQ(focused(), QString::fromLatin1(row.focus)) << row.settings;
     }
 }
+
+// ---------------------------------------------------------------------------
+// The About page's link controls: Enter and Space do what a click does, and
+// the focus stays on the control.
+
+struct AboutStop
+{
+    const char* name;
+    const char* opens; // the link it opens; none for Help
+};
+
+void PrintTo(const AboutStop& s, std::ostream* os)
+{
+    *os << s.name;
+}
+
+class AboutKeysTest : public KeyboardTest, public ::testing::WithParamInterface<AboutStop>
+{
+};
+
+TEST_P(AboutKeysTest, EnterAndSpacePressTheFocusedLink)
+{
+    const AboutStop& stop = GetParam();
+    pickPage(Controls().TabSheet3);
+    for (const Key& k : {Return, Space}) {
+        fakes().urlOpener.opened.clear();
+        focus(QString::fromLatin1(stop.name));
+        press(k);
+        // A button's press by key completes after its short pressed look.
+        QTest::qWait(200);
+        if (stop.opens)
+            EXPECT_EQ(fakes().urlOpener.opened, QStringList{QString::fromLatin1(stop.opens)})
+                << (k.key == Qt::Key_Space ? "Space" : "Enter");
+        else
+            EXPECT_TRUE(HelpForm && HelpForm->isVisible())
+                << (k.key == Qt::Key_Space ? "Space" : "Enter");
+        if (HelpForm)
+            HelpForm->hide();
+        Form1->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(Form1));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, AboutKeysTest,
+                         ::testing::Values(AboutStop{"HelpBut", nullptr},
+                                           AboutStop{"Label4", LinkTargets::PaymentPage},
+                                           AboutStop{"HomePage", LinkTargets::HomePage},
+                                           AboutStop{"SendMail", LinkTargets::MailLink}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

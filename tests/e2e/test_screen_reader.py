@@ -263,10 +263,9 @@ class Orca(ScreenReader):
                 failures.append(f"the minutes field without its value: {heard!r}")
         self.assertEqual(failures, [], "Tab stops not spoken as they should be")
 
-        # F1 from the About page's tabs opens the help window, whose text the
-        # arrow keys read line by line.
-        self.assertIn("Vornic Help frame", self.press("F1", "Vornic Help frame"))
-        self.assertIn("Vornic", self.press("Down", "Vornic"))
+        # F1 from the About page's tabs opens the help window on its first
+        # words, and the arrow keys read the text line by line.
+        self.assertIn("Vornic Help frame", self.press("F1", "Vornic Help frame", "Vornic"))
         self.press("Down")
         self.assertIn("A simple countdown timer", self.press("Down", "A simple countdown timer"))
 

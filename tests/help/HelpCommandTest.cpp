@@ -121,8 +121,8 @@ TEST_F(HelpCommandTest, EachPressOpensTheViewerAgain)
     EXPECT_EQ(viewed().size(), 2);
 }
 
-// The speed button never takes the focus; F1 reaches the same command from
-// whichever control has it, on any page.
+// F1 reaches the same command as the Help button from whichever control
+// has the focus, on any page.
 TEST_F(HelpCommandTest, F1IsTheHelpButtonFromAnyControl)
 {
     Form1->activateWindow();

@@ -10,6 +10,7 @@
 #include "widgets/TSpeedButton.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QMenuBar>
@@ -268,6 +269,72 @@ TEST_F(HelpFormTest, CtrlHomeAndCtrlEndGoToTheStartAndTheEndOfTheText)
             << what;
     }
     EXPECT_EQ(memo->toPlainText(), text);
+}
+
+// A keyboard user's round: F1 from a control of the main window, the caret
+// on the first words (not on the blank that opens the text), F10 into the
+// menu bar and Escape out of it, Escape to close, and the focus back on the
+// control it left.
+TEST_F(HelpFormTest, KeyboardRoundFromTheMainWindowAndBack)
+{
+    Form1->show();
+    Form1->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form1));
+    Controls().HomePage->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(Controls().HomePage->hasFocus());
+
+    QTest::keyClick(Controls().HomePage, Qt::Key_F1);
+    ASSERT_TRUE(HelpForm->isVisible());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(HelpForm));
+    QPlainTextEdit* memo = HelpForm->Memo1;
+    EXPECT_TRUE(memo->hasFocus());
+    const QTextCursor caret = memo->textCursor();
+    EXPECT_EQ(caret.block().text().trimmed(), QStringLiteral("Vornic"));
+    EXPECT_EQ(caret.positionInBlock(), 0);
+
+    QTest::keyClick(memo, Qt::Key_F10);
+    EXPECT_TRUE(HelpForm->MainMenu1->hasFocus());
+    EXPECT_EQ(HelpForm->MainMenu1->activeAction(), HelpForm->Close1);
+    // The first Escape leaves the menu, the second closes the window.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_TRUE(HelpForm->isVisible());
+    EXPECT_TRUE(memo->hasFocus());
+    EXPECT_EQ(memo->textCursor().position(), caret.position());
+    QTest::keyClick(memo, Qt::Key_Escape);
+    EXPECT_FALSE(HelpForm->isVisible());
+    EXPECT_TRUE(QTest::qWaitForWindowActive(Form1));
+    EXPECT_TRUE(Controls().HomePage->hasFocus());
+}
+
+// A reader told of a Ctrl+Right says the word from the old caret to the new
+// one, taking the word at the old caret as its guide: that word must end
+// where the caret lands, the first of a line included.
+TEST_F(HelpFormTest, AReadersWordsEndWhereCtrlRightLands)
+{
+    pressHelp();
+    QPlainTextEdit* memo = HelpForm->Memo1;
+    QAccessibleTextInterface* text = QAccessible::queryAccessibleInterface(memo)->textInterface();
+    ASSERT_NE(text, nullptr);
+    // From the start of the copyright line, over its words and on to the
+    // next lines.
+    const QTextBlock line = memo->document()->findBlockByNumber(5);
+    ASSERT_TRUE(line.text().startsWith(QStringLiteral("Copyright"))) << line.text().toStdString();
+    QTextCursor caret = memo->textCursor();
+    caret.setPosition(line.position());
+    memo->setTextCursor(caret);
+    for (int step = 0; step < 16; ++step) {
+        const int before = memo->textCursor().position();
+        int start = -1, end = -1;
+        const QString word = text->textAtOffset(before, QAccessible::WordBoundary, &start, &end);
+        QTest::keyClick(memo, Qt::Key_Right, Qt::ControlModifier);
+        const int after = memo->textCursor().position();
+        EXPECT_LE(start, before) << "step " << step << " word '" << word.toStdString() << "'";
+        EXPECT_EQ(end, after) << "step " << step << " word '" << word.toStdString() << "'";
+    }
+    // The first word of the line as a reader hears it.
+    int start = -1, end = -1;
+    EXPECT_EQ(text->textAtOffset(line.position(), QAccessible::WordBoundary, &start, &end),
+              QStringLiteral("Copyright "));
 }
 
 } // namespace

@@ -95,8 +95,16 @@ void TForm1::CreateComponents()
     setWindowIcon(QIcon(ProgramIcon()));
     ui->Image2->setPixmap(ProgramIcon());
 
-    // Fonts are set here: the layout gives pixel heights and faces mapped to
-    // installed ones, where a form file holds point sizes and fixed names.
+    SetControlFonts();
+    FitToTextScale(TextScale());
+
+    OpenDialog1.Filter = QStringLiteral("Wav Files|*.Wav");
+}
+
+// Set here: the layout gives pixel heights and faces mapped to installed
+// ones, where a form file holds point sizes and fixed names.
+void TForm1::SetControlFonts()
+{
     ui->Label1->setFont(layoutFont(QStringLiteral("Arial Black"), 49, QFont::Black));
     // 15 px in the substitute face runs into the field; 14 px keeps the
     // laid-out width.
@@ -113,10 +121,12 @@ void TForm1::CreateComponents()
     QFont bold = font();
     bold.setBold(true);
     ui->RegMessageLab->setFont(bold);
+}
 
-    // Where Qt does not scale for a large font resolution (its scaling
-    // turned off), the layout is fitted to the text here, as a whole.
-    const qreal scale = TextScale();
+// Where Qt does not scale for a large font resolution (its scaling turned
+// off), the layout is fitted to the text here, as a whole.
+void TForm1::FitToTextScale(qreal scale)
+{
     ScaleBy(scale);
     if (scale != 1.0)
         ui->Image2->setScaledContents(true);
@@ -136,8 +146,6 @@ void TForm1::CreateComponents()
     for (QCheckBox* b : {ui->AlarmOn, ui->StartRunning, ui->StartMinimized, ui->UseWavFile})
         b->setStyleSheet(
             QStringLiteral("QCheckBox::indicator { width: %1px; height: %1px; }").arg(box));
-
-    OpenDialog1.Filter = QStringLiteral("Wav Files|*.Wav");
 }
 
 template <class Control, class Signal>

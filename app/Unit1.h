@@ -97,6 +97,8 @@ private:
     TOpenDialog OpenDialog1;
 
     void CreateComponents();
+    void SetControlFonts();
+    void FitToTextScale(qreal scale);
     void BindEvents();
     // Binds a control's event to a handler, guarded, with the control as Sender.
     template <class Control, class Signal>

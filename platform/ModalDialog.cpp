@@ -27,8 +27,12 @@ bool ReactivateFocusWindow()
         if (QApplication::activeWindow() == window)
             return false;
         // Sends the activation and the focus widget's focus event, which the
-        // accessibility bridge passes on.
+        // accessibility bridge passes on. Deprecated from Qt 6.5 on, with no
+        // public call that does the same for a window X already focuses.
+        QT_WARNING_PUSH
+        QT_WARNING_DISABLE_DEPRECATED
         QApplication::setActiveWindow(window);
+        QT_WARNING_POP
         return true;
     }
     return false;

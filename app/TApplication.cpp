@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QFile>
 #include <QFont>
 #include <QFontDatabase>
 #include <QHash>
@@ -222,8 +223,8 @@ void TApplication::ShowException(const std::exception& e)
     // The box keeps to the path; why the save failed goes to the log.
     const auto* save = dynamic_cast<const EIniFileException*>(&e);
     if (save && !save->reason().empty()) {
-        std::fprintf(stderr, "vornic: cannot save %s: %s\n", qPrintable(save->path()),
-                     save->reason().c_str());
+        std::fprintf(stderr, "vornic: cannot save %s: %s\n",
+                     QFile::encodeName(save->path()).constData(), save->reason().c_str());
         std::fflush(stderr);
     }
     m_services.messageBox.showError(m_mainForm, m_title, ExceptionMessage(e));

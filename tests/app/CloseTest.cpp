@@ -40,7 +40,12 @@ TEST(Close, AFailedSaveKeepsTheWindowOpenAndEveryCloseTriesAgain)
     const QString expected = QStringLiteral("30:00|Unable to write to ") +
                              program.platform.settingsPath() + QLatin1Char('.');
 
+    testing::internal::CaptureStderr();
     EXPECT_FALSE(Form1->close());
+    // The box keeps to the path; the reason goes beside it, on stderr.
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "vornic: cannot save " + program.platform.settingsPath().toStdString() +
+                  ": Is a directory\n");
     EXPECT_TRUE(Form1->isVisible());
     EXPECT_EQ(program.platform.messageBox.shown, QStringList{expected});
 

@@ -44,7 +44,9 @@ CLIENT_W, CLIENT_H = 230, 144
 # screenshot: Label1 (page 7,7, 209 x 72) covers window x 9..217, y 30..101.
 PAGE_X, PAGE_Y = 2, 23
 LABEL1 = (7, 7, 209, 72)
-CLOSE_BUT = (156, 91, 61, 20)
+# Where the Timer page's row of buttons begins, for pixel comparisons only:
+# cases find the buttons themselves by their accessible names.
+BUTTON_ROW_Y = 91
 
 DEFAULT_INI = (b"[SETTINGS]\r\nWINDOW TOP=280\r\nWINDOW LEFT=367\r\nSTART RUNNING=YES\r\n"
                b"START MINIMIZED=NO\r\nCOUNT DOWN=YES\r\nCLOCK MODE=NO\r\nSTART TIME=30\r\n"
@@ -671,18 +673,22 @@ class OnDisplay(ProgramCase):
 
     # -- running the program ------------------------------------------------
 
+    def start_env(self, env=None):
+        """The program's environment: the display's, an ACCESSIBLE case's
+        session bus, then what the case adds."""
+        if self.ACCESSIBLE:
+            env = {"DBUS_SESSION_BUS_ADDRESS": self.bus_address,
+                   **({"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"} if self.ALWAYS_ON else {}),
+                   **(env or {})}
+        return {**self.program_env(self.x.display), **(env or {})}
+
     def start_program(self, ini=None, env=None):
         if ini is not None:
             with open(self.ini, "wb") as f:
                 f.write(ini)
         log = open(os.path.join(self.workdir, "vornic.log"), "wb")
         self.addCleanup(log.close)
-        if self.ACCESSIBLE:
-            env = {"DBUS_SESSION_BUS_ADDRESS": self.bus_address,
-                   **({"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"} if self.ALWAYS_ON else {}),
-                   **(env or {})}
-        self.proc = subprocess.Popen([self.exe], cwd=self.workdir,
-                                     env={**self.program_env(self.x.display), **(env or {})},
+        self.proc = subprocess.Popen([self.exe], cwd=self.workdir, env=self.start_env(env),
                                      stdin=subprocess.DEVNULL, stdout=log, stderr=log,
                                      start_new_session=True)
         self.addCleanup(stop_process, self.proc)
@@ -712,11 +718,15 @@ class OnDisplay(ProgramCase):
             time.sleep(interval)
 
     def close_via_button(self, win):
+        """Clicks Close, found by its accessible name. A case without an
+        accessibility bus (none without a session bus) reaches it as a
+        keyboard user does: from Start, which has the focus when the window
+        opens, Tab to Stop, Tab to Close, Space."""
         if self.ACCESSIBLE:
             self.press("Close")
             return
-        x, y, w, h = CLOSE_BUT
-        self.x.click(win, PAGE_X + x + w // 2, PAGE_Y + y + h // 2)
+        self.x.tool("xdotool", "windowfocus", "--sync", str(win))
+        self.x.keys("Tab", "Tab", "space")
 
     def read_ini(self):
         with open(self.ini, "rb") as f:

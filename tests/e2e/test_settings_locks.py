@@ -21,6 +21,8 @@ PARTIAL_INI = b"[SETTINGS]\r\nSTART TIME=7\r\n"
 class SettingsLockedByAnother(OnDisplay):
     """Another program holds the settings file locked."""
 
+    ACCESSIBLE = True
+
     def hold_lock(self):
         holder = subprocess.Popen([SYSTEM_PYTHON, "-c", HOLDER, self.ini],
                                   stdin=subprocess.PIPE, stdout=subprocess.PIPE)

@@ -110,6 +110,8 @@ class ScaledScreen(OnDisplay):
     """Scale factors, integer and fractional: the settings file counts the
     screen's own pixels, and snapping is exact to the pixel."""
 
+    ACCESSIBLE = True
+
     # Odd numbers, which Qt's own units cannot name at a scale of 2 or 1.5.
     LEFT, TOP = 101, 77
     SCALES = {
@@ -135,8 +137,7 @@ class ScaledScreen(OnDisplay):
         return win, geo, scale
 
     def close_scaled(self, win, scale):
-        x, y, w, h = CLOSE_BUT
-        self.x.click(win, int((PAGE_X + x + w / 2) * scale), int((PAGE_Y + y + h / 2) * scale))
+        self.close_via_button(win)
         self.assertEqual(self.wait_exit(), 0)
 
     def check_position_round_trip(self, name):

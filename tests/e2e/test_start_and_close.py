@@ -230,6 +230,8 @@ class PlatformChoice(ProgramCase):
 class CommandLine(OnDisplay):
     """The program reads no command line: Qt's own options change nothing."""
 
+    ACCESSIBLE = True
+
     INI = ini_at(101, 77)
 
     def start_with(self, args):
@@ -237,8 +239,7 @@ class CommandLine(OnDisplay):
             f.write(self.INI)
         log = open(os.path.join(self.workdir, "vornic.log"), "wb")
         self.addCleanup(log.close)
-        self.proc = subprocess.Popen([self.exe] + args, cwd=self.workdir,
-                                     env=self.program_env(self.x.display),
+        self.proc = subprocess.Popen([self.exe] + args, cwd=self.workdir, env=self.start_env(),
                                      stdin=subprocess.DEVNULL, stdout=log, stderr=log,
                                      start_new_session=True)
         self.addCleanup(stop_process, self.proc)
@@ -250,7 +251,7 @@ class CommandLine(OnDisplay):
     def still_parts(self, img):
         """The tabs and the Timer page's buttons: all but the ticking display."""
         return [img.pixel(x, y) for y in list(range(PAGE_Y)) +
-                list(range(PAGE_Y + CLOSE_BUT[1] - 2, CLIENT_H)) for x in range(CLIENT_W)]
+                list(range(PAGE_Y + BUTTON_ROW_Y - 2, CLIENT_H)) for x in range(CLIENT_W)]
 
     @keep_evidence
     def test_qt_options_change_nothing(self):

@@ -86,6 +86,7 @@ class MutterSession(WestonSession):
     COMPOSITOR = "mutter"
     MOVES = True
     CLICKS = True
+    ACCESSIBLE = True
 
 
 @cases_of(WestonSession)
@@ -95,6 +96,7 @@ class KWinSession(WestonSession):
     COMPOSITOR = "kwin"
     MOVES = True
     CLICKS = True
+    ACCESSIBLE = True
 
 
 class WaylandWithoutXWayland(OnWayland):

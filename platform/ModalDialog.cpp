@@ -10,9 +10,27 @@
 int ExecModal(QDialog& dialog)
 {
     const int result = dialog.exec();
-    // The popup closes and the focus moves on only after exec returns.
+    // Only the dialog had popups while it ran. Its name completion's list can
+    // outlive it, and would swallow the next key and keep the window
+    // inactive for as long as it stays.
+    CloseLeftoverPopups();
+    // The focus moves on only after exec returns.
     QTimer::singleShot(0, qApp, [] { ReactivateFocusWindow(); });
     return result;
+}
+
+int CloseLeftoverPopups()
+{
+    int closed = 0;
+    QWidget* last = nullptr;
+    while (QWidget* popup = QApplication::activePopupWidget()) {
+        if (popup == last)
+            break; // it refused to close
+        last = popup;
+        popup->close();
+        ++closed;
+    }
+    return closed;
 }
 
 bool ReactivateFocusWindow()

@@ -10,9 +10,11 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QDialog>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -131,6 +133,27 @@ TEST(ModalDialogEnd, TheFocusedWindowIsActiveAgainWithItsFocus)
     EXPECT_TRUE(QAccessible::queryAccessibleInterface(&window)->state().active);
     EXPECT_TRUE(QAccessible::queryAccessibleInterface(second)->state().focused);
     EXPECT_EQ(recorder.activated, std::vector<QObject*>{&window});
+}
+
+// A dialog accepted while its name completion's list is open leaves the list
+// behind, holding the keyboard: the next key would close it and go nowhere.
+TEST(ModalDialogEnd, NoPopupOfTheDialogOutlivesIt)
+{
+    QDialog dialog;
+    QWidget* popup = nullptr;
+    QTimer::singleShot(0, &dialog, [&] {
+        popup = new QWidget(&dialog, Qt::Popup);
+        popup->resize(40, 40);
+        popup->show();
+        ASSERT_EQ(QApplication::activePopupWidget(), popup);
+        dialog.accept();
+    });
+
+    EXPECT_EQ(ExecModal(dialog), QDialog::Accepted);
+
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    ASSERT_NE(popup, nullptr);
+    EXPECT_FALSE(popup->isVisible());
 }
 
 } // namespace

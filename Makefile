@@ -37,7 +37,6 @@ test: lint check check-unprivileged sanitize fuzz
 # No include from a layer to one above it, no X server call or Qt private
 # header outside platform/, every C++ file as clang-format writes it, and no
 # clang-tidy finding in TIDY_FOLDERS (over the build's compile database).
-# widgets, platform and app join the list once their findings are fixed.
 TIDY_FOLDERS ?= base timer settings version widgets platform app
 lint: build
 	tools/check-layers.sh

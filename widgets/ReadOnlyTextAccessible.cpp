@@ -105,20 +105,14 @@ public:
     QString textAtOffset(int offset, QAccessible::TextBoundaryType type, int* startOffset,
                          int* endOffset) const override
     {
-        *startOffset = *endOffset = -1;
-        if (offset == -2)
-            offset = cursorPosition();
-        if (offset < 0 || offset > characterCount())
+        if (!resolve(offset, startOffset, endOffset))
             return QString();
         return spanText(spanAt(offset, type), startOffset, endOffset);
     }
     QString textBeforeOffset(int offset, QAccessible::TextBoundaryType type, int* startOffset,
                              int* endOffset) const override
     {
-        *startOffset = *endOffset = -1;
-        if (offset == -2)
-            offset = cursorPosition();
-        if (offset < 0 || offset > characterCount())
+        if (!resolve(offset, startOffset, endOffset))
             return QString();
         const Span at = spanAt(offset, type);
         if (at.first <= 0)
@@ -128,10 +122,7 @@ public:
     QString textAfterOffset(int offset, QAccessible::TextBoundaryType type, int* startOffset,
                             int* endOffset) const override
     {
-        *startOffset = *endOffset = -1;
-        if (offset == -2)
-            offset = cursorPosition();
-        if (offset < 0 || offset > characterCount())
+        if (!resolve(offset, startOffset, endOffset))
             return QString();
         const Span at = spanAt(offset, type);
         // A line, a paragraph or an empty span ends on the newline that
@@ -181,6 +172,14 @@ public:
     }
 
 private:
+    // No span yet; -2 stands for the caret. False for an offset outside the text.
+    bool resolve(int& offset, int* startOffset, int* endOffset) const
+    {
+        *startOffset = *endOffset = -1;
+        if (offset == -2)
+            offset = cursorPosition();
+        return offset >= 0 && offset <= characterCount();
+    }
     QPlainTextEdit* memo() const { return static_cast<QPlainTextEdit*>(widget()); }
     int clamped(int offset) const { return qBound(0, offset, characterCount()); }
 

@@ -2,6 +2,7 @@
 #include "app/Unit1.h"
 #include "tests/app/MainWindowControls.h"
 #include "tests/fakes/FakePlatform.h"
+#include "widgets/FocusContrastStyle.h"
 #include "widgets/TFileNameEdit.h"
 #include "widgets/TLabel.h"
 #include "widgets/TPageControl.h"
@@ -19,7 +20,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
 
@@ -129,20 +129,6 @@ TEST(Layout, TabsThatDoNotFitWrapOntoRowsAndEachCanBePicked)
     Form1->hide();
 }
 
-// WCAG's contrast ratio of two colours, 1 to 21.
-qreal contrast(const QColor& a, const QColor& b)
-{
-    auto luminance = [](const QColor& c) {
-        auto channel = [](qreal v) {
-            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-        };
-        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) +
-               0.0722 * channel(c.blueF());
-    };
-    const qreal la = luminance(a), lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
 // What a label's text is drawn on: its own fill, or the nearest filled parent.
 QColor backgroundOf(const QWidget* w)
 {
@@ -178,7 +164,7 @@ TEST(Layout, EveryLabelReadsOnItsBackgroundUnderALightAndADarkPalette)
         Form1->show();
         for (const TLabel* label : Form1->findChildren<TLabel*>()) {
             const QColor text = label->palette().color(QPalette::WindowText);
-            EXPECT_GE(contrast(text, backgroundOf(label)), 4.5)
+            EXPECT_GE(FocusContrastStyle::Contrast(text, backgroundOf(label)), 4.5)
                 << qPrintable(label->objectName()) << (dark ? " dark" : " light") << " text "
                 << qPrintable(text.name()) << " on " << qPrintable(backgroundOf(label).name());
         }

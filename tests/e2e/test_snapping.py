@@ -108,9 +108,9 @@ class Snapping(OnDisplay):
 
 class ScaledScreen(OnDisplay):
     """Scale factors, integer and fractional: the settings file counts the
-    screen's own pixels, and snapping is exact to the pixel."""
-
-    ACCESSIBLE = True
+    screen's own pixels, and snapping is exact to the pixel. Close is reached
+    by the keyboard: at a scale factor Qt 6.4 reports controls' places to
+    the accessibility bus in its own units, not the screen's pixels."""
 
     # Odd numbers, which Qt's own units cannot name at a scale of 2 or 1.5.
     LEFT, TOP = 101, 77

@@ -81,6 +81,16 @@ class HelpFrameCase(OnDisplay):
     def check_frame(self):
         scale = self.SCALE or 1
         self.x.set_work_area(*self.WORK_AREA)
+        # mutter writes its own over it a moment later: start once it holds.
+        last = [None]
+
+        def same_twice():
+            area = self.work_area()
+            held = area if area == last[0] else None
+            last[0] = area
+            return held
+
+        self.wait_for("a settled work area", same_twice, interval=0.5, state=lambda: last[0])
         self.before_start()
         win = self.start_program()
         self.wait_for("the window shown", lambda: self.x.wm_state(win) == "Normal")
@@ -88,10 +98,10 @@ class HelpFrameCase(OnDisplay):
         help_win = self.show_help(win)
         x, y, w, h = self.frame(help_win)
         border = self.extents(help_win)
-        note(f"{self.WINDOW_MANAGER} at scale {scale}: frame {w}x{h} at {x},{y}, "
-             f"border {border}, work area {self.work_area()}")
         # As the window manager keeps it: mutter writes its own over ours.
-        wx, wy, ww, wh = self.work_area()
+        wx, wy, ww, wh = area = self.work_area()
+        note(f"{self.WINDOW_MANAGER} at scale {scale}: frame {w}x{h} at {x},{y}, "
+             f"border {border}, work area {area}")
         # Qt lets the window manager size the window in steps of the scale
         # factor, rounded, so a border of an odd height costs a pixel there.
         step = max(1, int(scale + 0.5))

@@ -12,9 +12,9 @@
 
 namespace {
 
-const QWindow* shownWindowOf(const QWidget* widget)
+QWindow* shownWindowOf(const QWidget* widget)
 {
-    const QWindow* window = widget ? widget->windowHandle() : nullptr;
+    QWindow* window = widget ? widget->windowHandle() : nullptr;
     return window && window->handle() ? window : nullptr;
 }
 
@@ -50,13 +50,15 @@ QMargins FrameMarginsOf(const QWidget* window)
 
 void Set(QWidget* window, const QRect& geometry)
 {
-    const QWindow* shown = shownWindowOf(window);
+    QWindow* shown = shownWindowOf(window);
     if (!shown)
         return;
     const qreal factor = shown->devicePixelRatio();
     const QPoint topLeft(qRound(geometry.x() / factor), qRound(geometry.y() / factor));
     const QSize size(qRound(geometry.width() / factor), qRound(geometry.height() / factor));
-    window->setGeometry(QRect(topLeft, size));
+    // The window's own, as the platform window is asked: the widget's would
+    // take a position of a window not yet placed as its frame's.
+    shown->setGeometry(QRect(topLeft, size));
 }
 
 std::optional<QRect> OfScreen(const QScreen* screen)

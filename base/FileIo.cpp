@@ -10,60 +10,58 @@
 
 namespace FileIo {
 
+namespace {
+
+// Repeats a call that a signal cut short.
+template <typename Call> auto Retried(Call call)
+{
+    decltype(call()) r;
+    do {
+        r = call();
+    } while (r < 0 && errno == EINTR);
+    return r;
+}
+
+// Writes until all is written; `write` takes the bytes so far and the rest.
+template <typename Write> bool WriteLoop(const char* data, qsizetype size, Write write)
+{
+    for (qsizetype done = 0; done < size;) {
+        const ssize_t n = Retried([&] { return write(done, data + done, size_t(size - done)); });
+        if (n < 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
+
+} // namespace
+
 ssize_t Read(int fd, char* data, qsizetype size)
 {
-    ssize_t n;
-    do {
-        n = ::read(fd, data, size_t(size));
-    } while (n < 0 && errno == EINTR);
-    return n;
+    return Retried([&] { return ::read(fd, data, size_t(size)); });
 }
 
 ssize_t ReadAt(int fd, char* data, qsizetype size, qint64 at)
 {
-    ssize_t n;
-    do {
-        n = ::pread(fd, data, size_t(size), off_t(at));
-    } while (n < 0 && errno == EINTR);
-    return n;
+    return Retried([&] { return ::pread(fd, data, size_t(size), off_t(at)); });
 }
 
 bool WriteAll(int fd, const char* data, qsizetype size)
 {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size_t(size));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return false;
-        data += n;
-        size -= n;
-    }
-    return true;
+    return WriteLoop(data, size,
+                     [&](qsizetype, const char* p, size_t n) { return ::write(fd, p, n); });
 }
 
 bool WriteAllAt(int fd, const char* data, qsizetype size, qint64 at)
 {
-    while (size > 0) {
-        const ssize_t n = ::pwrite(fd, data, size_t(size), off_t(at));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return false;
-        data += n;
-        size -= n;
-        at += n;
-    }
-    return true;
+    return WriteLoop(data, size, [&](qsizetype done, const char* p, size_t n) {
+        return ::pwrite(fd, p, n, off_t(at + done));
+    });
 }
 
 bool Truncate(int fd, qint64 size)
 {
-    int r;
-    do {
-        r = ::ftruncate(fd, off_t(size));
-    } while (r != 0 && errno == EINTR);
-    return r == 0;
+    return Retried([&] { return ::ftruncate(fd, off_t(size)); }) == 0;
 }
 
 bool CopyRange(int fd, qint64 from, qint64 to, const Sink& sink)

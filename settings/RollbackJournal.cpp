@@ -374,14 +374,6 @@ int OldContent(const QByteArray& target, int fd)
     return -1;
 }
 
-Journal::~Journal()
-{
-    if (m_fd >= 0)
-        ::close(m_fd);
-    if (m_folder >= 0)
-        ::close(m_folder);
-}
-
 namespace {
 
 // The journal's temporary in its folder. A temporary that a kill left is of
@@ -463,8 +455,8 @@ bool Journal::begin(const QByteArray& target, int fd, const struct stat& st, qin
                 ::unlinkat(folder.get(), place.name.constData(), 0);
             continue;
         }
-        m_folder = folder.release();
-        m_fd = journal.release();
+        m_folder.reset(folder.release());
+        m_fd.reset(journal.release());
         m_name = place.name;
         m_named = true;
         return true;
@@ -479,9 +471,9 @@ bool Journal::rollBack(int fd)
     h.from = m_from;
     h.oldSize = m_oldSize;
     h.length = m_oldSize - m_from;
-    if (m_fd < 0 || !apply(m_fd, h, fd))
+    if (m_fd.get() < 0 || !apply(m_fd.get(), h, fd))
         return false;
-    if (m_named && unlinkSynced(m_folder, m_name))
+    if (m_named && unlinkSynced(m_folder.get(), m_name))
         m_named = false;
     return true;
 }
@@ -490,7 +482,7 @@ bool Journal::finish()
 {
     if (!m_named)
         return true;
-    if (!unlinkSynced(m_folder, m_name))
+    if (!unlinkSynced(m_folder.get(), m_name))
         return false;
     m_named = false;
     return true;

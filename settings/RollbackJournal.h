@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "base/FileIo.h"
+
 #include <QByteArray>
 #include <QtGlobal>
 
@@ -67,7 +69,6 @@ class Journal
 {
 public:
     Journal() = default;
-    ~Journal();
     Journal(const Journal&) = delete;
     Journal& operator=(const Journal&) = delete;
 
@@ -84,8 +85,8 @@ public:
     bool finish();
 
 private:
-    int m_folder = -1;
-    int m_fd = -1;
+    FileIo::Fd m_folder;
+    FileIo::Fd m_fd;
     QByteArray m_name;
     qint64 m_from = 0;
     qint64 m_oldSize = 0;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "IniTestFiles.h"
 
+#include "base/FileIo.h"
 #include "settings/IniEditPlan.h"
 #include "settings/SafeFileWriter.h"
 
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string>
 #include <vector>
 
 #include <fcntl.h>
@@ -33,24 +35,23 @@ public:
     {
         if (!bytes)
             return;
-        m_fd = ::memfd_create("old-content", MFD_CLOEXEC);
-        EXPECT_GE(m_fd, 0);
-        EXPECT_EQ(::write(m_fd, bytes->constData(), size_t(bytes->size())), bytes->size());
-        EXPECT_EQ(::lseek(m_fd, 0, SEEK_SET), 0);
+        m_fd.reset(::memfd_create("old-content", MFD_CLOEXEC));
+        EXPECT_GE(m_fd.get(), 0);
+        EXPECT_EQ(::write(m_fd.get(), bytes->constData(), size_t(bytes->size())), bytes->size());
+        EXPECT_EQ(::lseek(m_fd.get(), 0, SEEK_SET), 0);
     }
-    ~OldContent()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    OldContent(const OldContent&) = delete;
-    OldContent& operator=(const OldContent&) = delete;
 
-    int fd() const { return m_fd; }
+    int fd() const { return m_fd.get(); }
 
 private:
-    int m_fd = -1;
+    FileIo::Fd m_fd;
 };
+
+// Names a table's case after its `name`.
+template <typename Case> std::string caseName(const ::testing::TestParamInfo<Case>& info)
+{
+    return info.param.name;
+}
 
 QByteArray produced(const IniEditPlan& plan, int fd, qint64 from)
 {
@@ -166,9 +167,7 @@ TEST_P(IniEditPlanTest, PlacesEachWrite)
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, IniEditPlanTest, ::testing::ValuesIn(planCases),
-                         [](const ::testing::TestParamInfo<PlanCase>& info) {
-                             return std::string(info.param.name);
-                         });
+                         caseName<PlanCase>);
 
 TEST(IniEditPlanFailure, UnreadableFileHasNoPlan)
 {
@@ -218,9 +217,6 @@ TEST_P(SavePathTest, ChoosesTheWays)
     EXPECT_EQ(paths.inPlace, c.paths.inPlace);
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, SavePathTest, ::testing::ValuesIn(pathCases),
-                         [](const ::testing::TestParamInfo<PathCase>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Files, SavePathTest, ::testing::ValuesIn(pathCases), caseName<PathCase>);
 
 } // namespace

@@ -20,37 +20,32 @@ class ClosedFolder
 public:
     explicit ClosedFolder(const QString& folder) : m_folder(QFile::encodeName(folder))
     {
-        if (::geteuid() != 0) {
-            m_closed = ::chmod(m_folder.constData(), 0555) == 0;
-            return;
-        }
-        const int fd = ::open(m_folder.constData(), O_RDONLY | O_DIRECTORY);
-        int flags = 0;
-        if (fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
-            flags |= FS_IMMUTABLE_FL;
-            m_closed = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-        }
-        if (fd >= 0)
-            ::close(fd);
+        m_closed = ::geteuid() != 0 ? ::chmod(m_folder.constData(), 0555) == 0 : setImmutable(true);
     }
     ~ClosedFolder()
     {
-        if (::geteuid() != 0) {
+        if (::geteuid() != 0)
             ::chmod(m_folder.constData(), 0755);
-            return;
-        }
-        const int fd = ::open(m_folder.constData(), O_RDONLY | O_DIRECTORY);
-        int flags = 0;
-        if (fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
-            flags &= ~FS_IMMUTABLE_FL;
-            ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
-        }
-        if (fd >= 0)
-            ::close(fd);
+        else
+            setImmutable(false);
     }
     bool closed() const { return m_closed; }
 
 private:
+    bool setImmutable(bool on) const
+    {
+        const int fd = ::open(m_folder.constData(), O_RDONLY | O_DIRECTORY);
+        int flags = 0;
+        bool done = false;
+        if (fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+            flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+            done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        }
+        if (fd >= 0)
+            ::close(fd);
+        return done;
+    }
+
     QByteArray m_folder;
     bool m_closed = false;
 };

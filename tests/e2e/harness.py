@@ -782,6 +782,12 @@ class OnDisplay(ProgramCase):
         return self.wait_for("a settled window geometry", same_twice, interval=0.3,
                              state=lambda: last[0])
 
+    def wait_title(self, win, pattern, what, state=None):
+        """The window's title once it matches pattern; state is what a
+        timeout reports, the title itself unless given."""
+        return self.wait_for(what, lambda: (lambda t: t if t and pattern.match(t) else None)(
+            self.x.title(win)), state=state or (lambda: self.x.title(win)))
+
     def wait_icon_change(self, win, old, what, timeout=10.0):
         return self.wait_for(what, lambda: (lambda n: n if n and n != old else None)(
             self.x.icon_name(win)), timeout=timeout, state=lambda: self.x.icon_name(win))

@@ -201,8 +201,7 @@ class DesktopCases:
         self.wait_for("the window minimised", lambda: self.x.wm_state(win) == "Iconic")
 
     def wait_title(self, win, pattern, what):
-        return self.wait_for(what, lambda: (lambda t: t if t and pattern.match(t) else None)(
-            self.x.title(win)), state=lambda: self.window_state(win))
+        return super().wait_title(win, pattern, what, state=lambda: self.window_state(win))
 
     @keep_evidence
     def case_minimised_window_shows_the_count(self):

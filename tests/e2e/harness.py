@@ -463,13 +463,17 @@ class XSession:
             if not m:
                 return None
             vals[key] = int(m.group(1))
-        p = self.props(win) or {}
-        ext = [int(v) for v in re.findall(r"\d+", p.get("_NET_FRAME_EXTENTS") or "")]
+        ext = list(self.frame_extents(win))
         left, _right, top, _bottom = ext if len(ext) == 4 else (0, 0, 0, 0)
         x, y = vals["Absolute upper-left X"], vals["Absolute upper-left Y"]
         return {"client": (x, y, vals["Width"], vals["Height"]), "frame": (x - left, y - top),
                 "frame_size": (vals["Width"] + sum(ext[:2]) if ext else vals["Width"],
                                vals["Height"] + sum(ext[2:]) if ext else vals["Height"])}
+
+    def frame_extents(self, win):
+        """_NET_FRAME_EXTENTS as (left, right, top, bottom); () when unset."""
+        p = self.props(win) or {}
+        return tuple(int(v) for v in re.findall(r"\d+", p.get("_NET_FRAME_EXTENTS") or ""))
 
     def frame_of(self, win):
         """The window manager's frame around a client window."""

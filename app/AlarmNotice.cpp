@@ -15,12 +15,12 @@
 
 namespace {
 
-WindowVisibility visibilityOf(const QWidget* window)
+WindowVisibility visibilityOf(const TForm* window)
 {
     if (!window->isVisible())
         return WindowVisibility::Hidden;
-    const auto* form = qobject_cast<const TForm*>(window);
-    if (form ? form->Minimized() : window->isMinimized())
+    // As the window system reports it, which Qt may not have heard of.
+    if (window->Minimized())
         return WindowVisibility::Minimised;
     return window->isActiveWindow() ? WindowVisibility::Active : WindowVisibility::Inactive;
 }
@@ -62,8 +62,7 @@ void AlarmNotice::countStarted()
     withdraw();
 }
 
-void AlarmNotice::alarmBegins(QWidget* window, bool alarmOn, CountMode mode,
-                              const TimerModel& timer)
+void AlarmNotice::alarmBegins(TForm* window, bool alarmOn, CountMode mode, const TimerModel& timer)
 {
     if (!window)
         return;

@@ -14,6 +14,7 @@
 class IAnnouncer;
 class IDesktopNotification;
 class ILauncherEntry;
+class TForm;
 class TimerModel;
 
 // What the alarm tells the world outside the window: a desktop notification
@@ -35,7 +36,7 @@ public:
     void countStarted();
     // The alarm's first step, before the program restores its window; the
     // notification names the minutes the count was set to.
-    void alarmBegins(QWidget* window, bool alarmOn, CountMode mode, const TimerModel& timer);
+    void alarmBegins(TForm* window, bool alarmOn, CountMode mode, const TimerModel& timer);
     // At the end of every tick.
     void ticked(CountMode mode, const TimerModel& timer);
     // The user starts the timer again, or clicks or types in the window.

@@ -463,13 +463,17 @@ class XSession:
             if not m:
                 return None
             vals[key] = int(m.group(1))
-        p = self.props(win) or {}
-        ext = [int(v) for v in re.findall(r"\d+", p.get("_NET_FRAME_EXTENTS") or "")]
+        ext = list(self.frame_extents(win))
         left, _right, top, _bottom = ext if len(ext) == 4 else (0, 0, 0, 0)
         x, y = vals["Absolute upper-left X"], vals["Absolute upper-left Y"]
         return {"client": (x, y, vals["Width"], vals["Height"]), "frame": (x - left, y - top),
                 "frame_size": (vals["Width"] + sum(ext[:2]) if ext else vals["Width"],
                                vals["Height"] + sum(ext[2:]) if ext else vals["Height"])}
+
+    def frame_extents(self, win):
+        """_NET_FRAME_EXTENTS as (left, right, top, bottom); () when unset."""
+        p = self.props(win) or {}
+        return tuple(int(v) for v in re.findall(r"\d+", p.get("_NET_FRAME_EXTENTS") or ""))
 
     def frame_of(self, win):
         """The window manager's frame around a client window."""
@@ -781,6 +785,12 @@ class OnDisplay(ProgramCase):
 
         return self.wait_for("a settled window geometry", same_twice, interval=0.3,
                              state=lambda: last[0])
+
+    def wait_title(self, win, pattern, what, state=None):
+        """The window's title once it matches pattern; state is what a
+        timeout reports, the title itself unless given."""
+        return self.wait_for(what, lambda: (lambda t: t if t and pattern.match(t) else None)(
+            self.x.title(win)), state=state or (lambda: self.x.title(win)))
 
     def wait_icon_change(self, win, old, what, timeout=10.0):
         return self.wait_for(what, lambda: (lambda n: n if n and n != old else None)(

@@ -24,8 +24,8 @@ def needs_gnome_shell():
         raise unittest.SkipTest("gnome-shell is not installed")
 
 
-class SystemBusFor:
-    """gnome-shell asks the system bus for logind at start and ends when
+class GnomeShellCase:
+    """A case on gnome-shell. It asks the system bus for logind at start and ends when
     there is none: a private bus stands in for it (nobody answers on it,
     which gnome-shell takes as no logind)."""
 
@@ -33,6 +33,13 @@ class SystemBusFor:
         address, pid = start_session_bus()
         self.addCleanup(stop_session_bus, pid)
         return address
+
+    # The gnome-shell session of the case's display server.
+    GNOME_SESSION = None
+
+    def make_session(self):
+        needs_gnome_shell()
+        return self.GNOME_SESSION(self.workdir, self.SCREEN, self.system_bus())
 
 
 def leave_overview(session, log):
@@ -194,8 +201,7 @@ class DesktopCases:
         self.wait_for("the window minimised", lambda: self.x.wm_state(win) == "Iconic")
 
     def wait_title(self, win, pattern, what):
-        return self.wait_for(what, lambda: (lambda t: t if t and pattern.match(t) else None)(
-            self.x.title(win)), state=lambda: self.window_state(win))
+        return super().wait_title(win, pattern, what, state=lambda: self.window_state(win))
 
     @keep_evidence
     def case_minimised_window_shows_the_count(self):
@@ -283,10 +289,8 @@ class KWinX11(DesktopCases, OnDisplay):
 
 
 @desktop
-class GnomeShellX11(DesktopCases, SystemBusFor, OnDisplay):
-    def make_session(self):
-        needs_gnome_shell()
-        return GnomeShellX11Session(self.workdir, self.SCREEN, self.system_bus())
+class GnomeShellX11(DesktopCases, GnomeShellCase, OnDisplay):
+    GNOME_SESSION = GnomeShellX11Session
 
 
 class OnXWayland(OnWayland):
@@ -305,7 +309,5 @@ class KWinWayland(DesktopCases, OnXWayland):
 
 
 @desktop
-class GnomeShellWayland(DesktopCases, SystemBusFor, OnXWayland):
-    def make_session(self):
-        needs_gnome_shell()
-        return GnomeShellWaylandSession(self.workdir, self.SCREEN, self.system_bus())
+class GnomeShellWayland(DesktopCases, GnomeShellCase, OnXWayland):
+    GNOME_SESSION = GnomeShellWaylandSession

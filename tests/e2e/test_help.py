@@ -50,10 +50,6 @@ class HelpFrameCase(OnDisplay):
         m = re.search(r"minimum size:\s*(\d+) by (\d+)", p.get("WM_NORMAL_HINTS") or "")
         return (int(m.group(1)), int(m.group(2))) if m else None
 
-    def extents(self, win):
-        p = self.x.props(win) or {}
-        return tuple(int(v) for v in re.findall(r"\d+", p.get("_NET_FRAME_EXTENTS") or ""))
-
     def before_start(self):
         pass
 
@@ -97,7 +93,7 @@ class HelpFrameCase(OnDisplay):
         self.settled_geometry(win)
         help_win = self.show_help(win)
         x, y, w, h = self.frame(help_win)
-        border = self.extents(help_win)
+        border = self.x.frame_extents(help_win)
         # As the window manager keeps it: mutter writes its own over ours.
         wx, wy, ww, wh = area = self.work_area()
         note(f"{self.WINDOW_MANAGER} at scale {scale}: frame {w}x{h} at {x},{y}, "

@@ -10,10 +10,6 @@ class WindowLifeCycle(OnDisplay):
 
     ACCESSIBLE = True
 
-    def wait_title(self, win, pattern, what):
-        return self.wait_for(what, lambda: (lambda t: t if t and pattern.match(t) else None)(
-            self.x.title(win)), state=lambda: self.x.title(win))
-
     @keep_evidence
     def test_minimise_and_restore_switch_the_taskbar_text(self):
         win = self.start_program()

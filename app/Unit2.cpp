@@ -160,7 +160,11 @@ void THelpForm::setVisible(bool visible)
     }
     const bool hiding = !visible && isVisible();
     TForm::setVisible(visible);
-    if (hiding && m_returnTo && m_returnTo->isVisible() && !m_returnTo->isMinimized())
+    // A window the window manager minimised without Qt hearing of it would
+    // come back from its taskbar entry if activated.
+    const auto* form = qobject_cast<const TForm*>(m_returnTo.data());
+    const bool minimised = form ? form->Minimized() : m_returnTo && m_returnTo->isMinimized();
+    if (hiding && m_returnTo && m_returnTo->isVisible() && !minimised)
         m_returnTo->activateWindow();
 }
 

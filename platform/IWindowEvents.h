@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "platform/NativeGeometry.h"
 #include "widgets/IWindowSystem.h"
 
 #include <functional>
@@ -39,4 +40,27 @@ public:
     // where the window system has no such way; Qt's own raise and
     // activation are then all there is.
     virtual bool bringBack(QWindow* window) = 0;
+
+    // Qt's platform window answers these on whatever platform it runs
+    // (offscreen in tests too), so the service and its fake share them.
+    std::optional<QRect> nativeGeometry(const QWidget* window) const override
+    {
+        return NativeGeometry::Of(window);
+    }
+    QMargins nativeFrameMargins(const QWidget* window) const override
+    {
+        return NativeGeometry::FrameMarginsOf(window);
+    }
+    void setNativeGeometry(QWidget* window, const QRect& geometry) override
+    {
+        NativeGeometry::Set(window, geometry);
+    }
+    std::optional<QRect> screenGeometry(const QScreen* screen) const override
+    {
+        return NativeGeometry::OfScreen(screen);
+    }
+    QRect screenWorkArea(const QScreen* screen) const override
+    {
+        return NativeGeometry::WorkAreaOf(screen);
+    }
 };

@@ -7,30 +7,32 @@
 #include <QWidget>
 #include <QWindow>
 
-int ExecModal(QDialog& dialog)
-{
-    const int result = dialog.exec();
-    // Only the dialog had popups while it ran. Its name completion's list can
-    // outlive it, and would swallow the next key and keep the window
-    // inactive for as long as it stays.
-    CloseLeftoverPopups();
-    // The focus moves on only after exec returns.
-    QTimer::singleShot(0, qApp, [] { ReactivateFocusWindow(); });
-    return result;
-}
+namespace {
 
-int CloseLeftoverPopups()
+// Every popup still open, which can only be the dialog's.
+void closeLeftoverPopups()
 {
-    int closed = 0;
     QWidget* last = nullptr;
     while (QWidget* popup = QApplication::activePopupWidget()) {
         if (popup == last)
             break; // it refused to close
         last = popup;
         popup->close();
-        ++closed;
     }
-    return closed;
+}
+
+} // namespace
+
+int ExecModal(QDialog& dialog)
+{
+    const int result = dialog.exec();
+    // Only the dialog had popups while it ran. Its name completion's list can
+    // outlive it, and would swallow the next key and keep the window
+    // inactive for as long as it stays.
+    closeLeftoverPopups();
+    // The focus moves on only after exec returns.
+    QTimer::singleShot(0, qApp, [] { ReactivateFocusWindow(); });
+    return result;
 }
 
 bool ReactivateFocusWindow()

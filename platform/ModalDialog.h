@@ -10,10 +10,6 @@ class QDialog;
 // hears nothing more from the window.
 int ExecModal(QDialog& dialog);
 
-// What ExecModal does first after the dialog: closes every popup still open,
-// which can only be the dialog's. Returns how many it closed.
-int CloseLeftoverPopups();
-
 // What ExecModal does after the dialog: when the window system's focus
 // window is not the one Qt holds active and no popup is open, activates it.
 // Returns whether it had to.

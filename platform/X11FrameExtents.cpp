@@ -45,10 +45,8 @@ bool supportedByWindowManager(xcb_connection_t* connection, xcb_window_t root, x
 
 std::optional<QMargins> X11WindowEvents::frameExtents(const QWidget* window)
 {
-    if (!window || !qGuiApp || QGuiApplication::platformName() != QLatin1String("xcb"))
-        return std::nullopt;
-    const QWindow* handle = window->windowHandle();
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    auto* x11 = X11Requests::Application();
+    const QWindow* handle = window ? window->windowHandle() : nullptr;
     if (!handle || !handle->handle() || !x11 || !x11->connection())
         return std::nullopt;
     xcb_connection_t* connection = x11->connection();

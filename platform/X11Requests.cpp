@@ -6,6 +6,13 @@
 
 namespace X11Requests {
 
+QNativeInterface::QX11Application* Application()
+{
+    if (!qGuiApp || QGuiApplication::platformName() != QLatin1String("xcb"))
+        return nullptr;
+    return qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+}
+
 xcb_atom_t Atom(xcb_connection_t* connection, const char* name, bool onlyIfExists)
 {
     xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(

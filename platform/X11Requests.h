@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QGuiApplication>
+
 #include <xcb/xcb.h>
 
 #include <cstdint>
@@ -9,6 +11,9 @@
 
 // The small X requests several of the platform's X11 parts make.
 namespace X11Requests {
+
+// Qt's own X connection and display, while Qt runs on X11; null elsewhere.
+QNativeInterface::QX11Application* Application();
 
 // The atom of a name, made where it does not exist yet unless
 // onlyIfExists; XCB_ATOM_NONE when the server does not answer.

@@ -30,9 +30,7 @@ constexpr int TitlesPerRoundTrip = 60;
 
 xcb_connection_t* xcbConnection()
 {
-    if (!qGuiApp || QGuiApplication::platformName() != QLatin1String("xcb"))
-        return nullptr;
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    auto* x11 = X11Requests::Application();
     return x11 ? x11->connection() : nullptr;
 }
 
@@ -86,9 +84,7 @@ bool X11WindowEvents::placesFrames() const
 
 void X11WindowEvents::titleWritten()
 {
-    if (!qGuiApp || QGuiApplication::platformName() != QLatin1String("xcb"))
-        return;
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    auto* x11 = X11Requests::Application();
     Display* display = x11 ? x11->display() : nullptr;
     if (!display)
         return;
@@ -122,9 +118,7 @@ X11WindowEvents::~X11WindowEvents()
 
 void X11WindowEvents::quietTopLevel(QWindow* window)
 {
-    if (!window || !qGuiApp || QGuiApplication::platformName() != QLatin1String("xcb"))
-        return;
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    auto* x11 = window ? X11Requests::Application() : nullptr;
     if (!x11 || !x11->connection())
         return;
     // Once per connection: the buffer size stays with the socket.

@@ -4,7 +4,6 @@
 #include "platform/IWindowEvents.h"
 #include "platform/KeyboardMoveEnd.h"
 #include "platform/MinimisedState.h"
-#include "platform/NativeGeometry.h"
 #include "platform/X11WorkAreas.h"
 
 #include <QAbstractNativeEventFilter>
@@ -51,26 +50,6 @@ public:
     std::optional<QMargins> frameExtents(const QWidget* window) override;
     bool placesFrames() const override;
     QRect workArea(const QRect& monitor) override { return X11WorkAreas::Of(monitor); }
-    std::optional<QRect> nativeGeometry(const QWidget* window) const override
-    {
-        return NativeGeometry::Of(window);
-    }
-    QMargins nativeFrameMargins(const QWidget* window) const override
-    {
-        return NativeGeometry::FrameMarginsOf(window);
-    }
-    void setNativeGeometry(QWidget* window, const QRect& geometry) override
-    {
-        NativeGeometry::Set(window, geometry);
-    }
-    std::optional<QRect> screenGeometry(const QScreen* screen) const override
-    {
-        return NativeGeometry::OfScreen(screen);
-    }
-    QRect screenWorkArea(const QScreen* screen) const override
-    {
-        return NativeGeometry::WorkAreaOf(screen);
-    }
     void watchFrame(std::function<void()> moved, std::function<void(bool)> grabbed) override;
     void watchMinimised(std::function<void(bool)> changed) override;
     bool bringBack(QWindow* window) override;

@@ -21,7 +21,6 @@ public:
     X11WindowState(const X11WindowState&) = delete;
     X11WindowState& operator=(const X11WindowState&) = delete;
 
-    bool open() const { return m_connection != nullptr; }
     std::uint32_t window() const { return m_window; }
 
     // Takes what arrived since the last call; true when the window

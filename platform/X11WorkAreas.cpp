@@ -193,9 +193,7 @@ QList<Strut> DockStruts(Server& server, const std::vector<xcb_window_t>& docks, 
 
 QRect Of(const QRect& monitor)
 {
-    if (!qGuiApp || QGuiApplication::platformName() != QLatin1String("xcb"))
-        return {};
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    auto* x11 = X11Requests::Application();
     if (!x11 || !x11->connection() || !x11->display())
         return {};
     xcb_connection_t* connection = x11->connection();

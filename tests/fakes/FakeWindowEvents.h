@@ -2,7 +2,6 @@
 #pragma once
 
 #include "platform/IWindowEvents.h"
-#include "platform/NativeGeometry.h"
 
 #include <QList>
 #include <QPointer>
@@ -24,27 +23,6 @@ public:
     bool placesFrames() const override { return framesPlaced; }
     // Cannot tell: Qt's own work area stands.
     QRect workArea(const QRect&) override { return {}; }
-    // Exact pixels as the platform Qt runs on has them (offscreen in tests).
-    std::optional<QRect> nativeGeometry(const QWidget* window) const override
-    {
-        return NativeGeometry::Of(window);
-    }
-    QMargins nativeFrameMargins(const QWidget* window) const override
-    {
-        return NativeGeometry::FrameMarginsOf(window);
-    }
-    void setNativeGeometry(QWidget* window, const QRect& geometry) override
-    {
-        NativeGeometry::Set(window, geometry);
-    }
-    std::optional<QRect> screenGeometry(const QScreen* screen) const override
-    {
-        return NativeGeometry::OfScreen(screen);
-    }
-    QRect screenWorkArea(const QScreen* screen) const override
-    {
-        return NativeGeometry::WorkAreaOf(screen);
-    }
     void watchFrame(std::function<void()> movedHandler,
                     std::function<void(bool)> grabbedHandler) override
     {

@@ -64,18 +64,22 @@ TEST(TLabelRepaint, OnlyTheChangedCharactersArePaintedAndTheResultIsWhole)
         const char* before;
         const char* after;
         int widest; // of the repainted part, in pixels; 0: the whole label
+        bool autoSize = false;
     };
     const Row rows[] = {
-        {"29:59", "29:58", 40},   {"29:50", "29:49", 70},
-        {"30:00", "29:59", 150},  {"9:59", "10:00", 0}, // longer: it moves
-        {"1:00 P", "1:01 P", 40}, {"", "30:00", 0},
+        {"29:59", "29:58", 40},      {"29:50", "29:49", 70},
+        {"30:00", "29:59", 150},     {"9:59", "10:00", 0}, // longer: it moves
+        {"1:00 P", "1:01 P", 40},    {"", "30:00", 0},
+        {"29:59", "29:58", 0, true}, // an auto-sized label is painted whole
     };
     for (const Row& r : rows) {
-        SCOPED_TRACE(std::string(r.before) + " -> " + r.after);
+        SCOPED_TRACE(std::string(r.before) + " -> " + r.after +
+                     (r.autoSize ? " (auto-sized)" : ""));
         QWidget window;
         window.resize(230, 100);
         auto* label = new TLabel(&window);
         makeDisplay(*label, QString::fromLatin1(r.before));
+        label->setAutoSize(r.autoSize);
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
         QApplication::processEvents();
@@ -100,28 +104,11 @@ TEST(TLabelRepaint, OnlyTheChangedCharactersArePaintedAndTheResultIsWhole)
         fresh.resize(230, 100);
         auto* other = new TLabel(&fresh);
         makeDisplay(*other, QString::fromLatin1(r.after));
+        other->setAutoSize(r.autoSize);
         fresh.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&fresh));
         EXPECT_EQ(shown(window), shown(fresh));
     }
-}
-
-TEST(TLabelRepaint, AnAutoSizedLabelIsPaintedWhole)
-{
-    QWidget window;
-    window.resize(230, 100);
-    auto* label = new TLabel(&window);
-    makeDisplay(*label, QStringLiteral("29:59"));
-    label->setAutoSize(true);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    QApplication::processEvents();
-
-    PaintRecorder recorder;
-    label->installEventFilter(&recorder);
-    label->setCaption(QStringLiteral("29:58"));
-    QApplication::processEvents();
-    EXPECT_EQ(recorder.painted.boundingRect(), label->rect());
 }
 
 } // namespace

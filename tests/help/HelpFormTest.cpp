@@ -22,6 +22,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <QTimer>
 #include <QWindow>
 
 #include <functional>
@@ -304,6 +305,28 @@ TEST_F(HelpFormTest, KeyboardRoundFromTheMainWindowAndBack)
     EXPECT_FALSE(HelpForm->isVisible());
     EXPECT_TRUE(QTest::qWaitForWindowActive(Form1));
     EXPECT_TRUE(Controls().HomePage->hasFocus());
+}
+
+// Minimised by the window manager while the help window was open (Qt hears
+// nothing of it): closing the help window must not bring the main one back.
+TEST_F(HelpFormTest, ClosingLeavesAMainWindowTheWindowManagerMinimised)
+{
+    // The loop's first turn binds the window manager's reports.
+    QTimer::singleShot(0, Application, [] { Application->Terminate(); });
+    Application->Run();
+    Form1->show();
+    Form1->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form1));
+    QTest::keyClick(Controls().HomePage, Qt::Key_F1);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(HelpForm));
+    ASSERT_TRUE(program.platform.windowEvents.minimisedChanged);
+    program.platform.windowEvents.minimisedChanged(true);
+    ASSERT_TRUE(Form1->Minimized());
+
+    QTest::keyClick(HelpForm->Memo1, Qt::Key_Escape);
+    ASSERT_FALSE(HelpForm->isVisible());
+    QTest::qWait(50);
+    EXPECT_NE(QApplication::activeWindow(), Form1);
 }
 
 // A reader told of a Ctrl+Right says the word from the old caret to the new

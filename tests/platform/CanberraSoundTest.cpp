@@ -241,8 +241,9 @@ TEST_F(CanberraSoundTest, NeverBlocksTheCallerWhateverTheName)
 }
 
 // Only readable regular files reach the library, by their absolute name in
-// the bytes given (a Latin-1 name is no UTF-8), and the context is released
-// when the service goes.
+// the bytes given (a Latin-1 name is no UTF-8), and every context opened is
+// released by the time the service goes. Unheld, the device may close between
+// two requests when the worker drains the queue first, as on a loaded machine.
 TEST_F(CanberraSoundTest, HandsTheLibraryTheBytesOfRegularFilesOnly)
 {
     WorkingDirectory cwd;
@@ -283,7 +284,8 @@ TEST_F(CanberraSoundTest, HandsTheLibraryTheBytesOfRegularFilesOnly)
         EXPECT_EQ(fakeLog().played, expected);
     }
     std::lock_guard lock(fakeLog().mutex);
-    EXPECT_EQ(fakeLog().destroyed, 1);
+    EXPECT_GE(fakeLog().created, 1);
+    EXPECT_EQ(fakeLog().destroyed, fakeLog().created);
 }
 
 // A play call that never returns (a WAV file on a hung mount, /proc/kmsg)

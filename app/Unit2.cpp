@@ -6,7 +6,6 @@
 #include "app/TApplication.h"
 
 #include "app/AboutLinks.h"
-#include "widgets/ReadOnlyTextAccessible.h"
 
 #include <QAction>
 #include <QApplication>
@@ -88,8 +87,6 @@ THelpForm::THelpForm(IWindowSystem& windowSystem, AboutLinks& links, QWidget* pa
     // Closing only hides the window; it lives as long as the application.
     setAttribute(Qt::WA_DeleteOnClose, false);
 
-    // Before the text exists, so a reader meets it with words it can follow.
-    InstallReadOnlyTextAccessible();
     Memo1 = new QPlainTextEdit(this);
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setReadOnly(true);

@@ -1,11 +1,15 @@
 // SPDX-License-Identifier: MIT
 #include "widgets/AccessibleRoles.h"
 
+#include "widgets/ReadOnlyTextAccessible.h"
+#include "widgets/TLabel.h"
+
 #include <QAccessibleWidget>
 #include <QFontMetrics>
 #include <QLatin1StringView>
 #include <QLineEdit>
 #include <QMetaObject>
+#include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QWidget>
 
@@ -115,16 +119,9 @@ public:
         return edit()->cursorPositionAt(edit()->mapFromGlobal(point));
     }
     void scrollToSubstring(int, int) override {}
-    // One run without attributes over the whole line. Qt's empty run at each
-    // offset makes Orca drop the last character of what it reads.
     QString attributes(int offset, int* startOffset, int* endOffset) const override
     {
-        *startOffset = *endOffset = -1;
-        if (offset < 0 || offset > characterCount())
-            return QString();
-        *startOffset = 0;
-        *endOffset = characterCount();
-        return QString();
+        return WholeTextRun(offset, characterCount(), startOffset, endOffset);
     }
 
 private:
@@ -142,6 +139,47 @@ private:
     QLineEdit* edit() const { return static_cast<QLineEdit*>(widget()); }
     // What the field shows, blanks included: offsets count in it.
     QString shown() const { return edit()->QLineEdit::text(); }
+};
+
+// A link label as a screen reader reads it: a link it can press.
+class LinkAccessible : public QAccessibleWidget
+{
+public:
+    explicit LinkAccessible(TLabel* label) : QAccessibleWidget(label, QAccessible::Link)
+    {
+        addControllingSignal(QStringLiteral("clicked()"));
+    }
+
+    QString text(QAccessible::Text t) const override
+    {
+        QString s = QAccessibleWidget::text(t);
+        if (t == QAccessible::Name && s.isEmpty())
+            s = label()->Caption();
+        return s;
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.linked = true;
+        return s;
+    }
+
+    QStringList actionNames() const override
+    {
+        return QStringList{pressAction()} + QAccessibleWidget::actionNames();
+    }
+
+    void doAction(const QString& actionName) override
+    {
+        if (actionName == pressAction())
+            Q_EMIT label()->clicked();
+        else
+            QAccessibleWidget::doAction(actionName);
+    }
+
+private:
+    TLabel* label() const { return static_cast<TLabel*>(widget()); }
 };
 
 // Qt asks for each class of an object's hierarchy, the most derived first.
@@ -163,6 +201,16 @@ QAccessibleInterface* accessibleRole(const QString& className, QObject* object)
     if (className == QLatin1StringView("QStackedWidget") &&
         qobject_cast<QTabWidget*>(widget->parentWidget()))
         return new QAccessibleWidget(widget, QAccessible::Client);
+    if (className == QLatin1StringView("TLabel")) {
+        auto* label = qobject_cast<TLabel*>(widget);
+        if (label && label->Link())
+            return new LinkAccessible(label);
+    }
+    if (className == QLatin1StringView("QPlainTextEdit")) {
+        auto* memo = qobject_cast<QPlainTextEdit*>(widget);
+        if (memo && memo->isReadOnly())
+            return NewReadOnlyTextAccessible(memo);
+    }
     // A hidden text is Qt's to read: it knows what may be said of it.
     if (className == QLatin1StringView("QLineEdit")) {
         auto* edit = qobject_cast<QLineEdit*>(widget);
@@ -173,6 +221,16 @@ QAccessibleInterface* accessibleRole(const QString& className, QObject* object)
 }
 
 } // namespace
+
+QString WholeTextRun(int offset, int count, int* startOffset, int* endOffset)
+{
+    *startOffset = *endOffset = -1;
+    if (offset < 0 || offset > count)
+        return QString();
+    *startOffset = 0;
+    *endOffset = count;
+    return QString();
+}
 
 void InstallAccessibleRoles()
 {

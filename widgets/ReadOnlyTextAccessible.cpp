@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "widgets/ReadOnlyTextAccessible.h"
 
+#include "widgets/AccessibleRoles.h"
+
 #include <QAccessibleWidget>
 #include <QFontMetrics>
-#include <QLatin1StringView>
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -160,15 +161,9 @@ public:
     }
     // The view follows the caret; a reader moves the caret to scroll.
     void scrollToSubstring(int, int) override {}
-    // One run without attributes over the whole text, as for the fields.
     QString attributes(int offset, int* startOffset, int* endOffset) const override
     {
-        *startOffset = *endOffset = -1;
-        if (offset < 0 || offset > characterCount())
-            return QString();
-        *startOffset = 0;
-        *endOffset = characterCount();
-        return QString();
+        return WholeTextRun(offset, characterCount(), startOffset, endOffset);
     }
 
 private:
@@ -229,21 +224,9 @@ private:
     }
 };
 
-QAccessibleInterface* readOnlyTextRole(const QString& className, QObject* object)
-{
-    if (className != QLatin1StringView("QPlainTextEdit"))
-        return nullptr;
-    auto* memo = qobject_cast<QPlainTextEdit*>(object);
-    return memo && memo->isReadOnly() ? new ReadOnlyTextAccessible(memo) : nullptr;
-}
-
 } // namespace
 
-void InstallReadOnlyTextAccessible()
+QAccessibleInterface* NewReadOnlyTextAccessible(QPlainTextEdit* memo)
 {
-    static const bool installed = [] {
-        QAccessible::installFactory(readOnlyTextRole);
-        return true;
-    }();
-    Q_UNUSED(installed);
+    return new ReadOnlyTextAccessible(memo);
 }

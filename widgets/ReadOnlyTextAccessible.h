@@ -7,5 +7,9 @@
 // Qt's own interface ends a word before its blanks; Orca then finds nothing
 // between the caret's old and new places on the first Ctrl+Right in a line,
 // and the line's first word goes unsaid. Lines, characters and the rest are
-// read as Qt reads them. Installed once, before the text is first read.
-void InstallReadOnlyTextAccessible();
+// read as Qt reads them. Made by the toolkit's roles (AccessibleRoles.h).
+
+class QAccessibleInterface;
+class QPlainTextEdit;
+
+QAccessibleInterface* NewReadOnlyTextAccessible(QPlainTextEdit* memo);

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "widgets/TLabel.h"
 
-#include <QAccessible>
-#include <QAccessibleWidget>
+#include "widgets/AccessibleRoles.h"
+
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -11,59 +11,6 @@
 #include <QStyleOptionFocusRect>
 
 #include <cmath>
-
-namespace {
-
-// A link label as a screen reader reads it: a link it can press.
-class LinkAccessible : public QAccessibleWidget
-{
-public:
-    explicit LinkAccessible(TLabel* label) : QAccessibleWidget(label, QAccessible::Link)
-    {
-        addControllingSignal(QStringLiteral("clicked()"));
-    }
-
-    QString text(QAccessible::Text t) const override
-    {
-        QString s = QAccessibleWidget::text(t);
-        if (t == QAccessible::Name && s.isEmpty())
-            s = label()->Caption();
-        return s;
-    }
-
-    QAccessible::State state() const override
-    {
-        QAccessible::State s = QAccessibleWidget::state();
-        s.linked = true;
-        return s;
-    }
-
-    QStringList actionNames() const override
-    {
-        return QStringList{pressAction()} + QAccessibleWidget::actionNames();
-    }
-
-    void doAction(const QString& actionName) override
-    {
-        if (actionName == pressAction())
-            Q_EMIT label()->clicked();
-        else
-            QAccessibleWidget::doAction(actionName);
-    }
-
-private:
-    TLabel* label() const { return static_cast<TLabel*>(widget()); }
-};
-
-QAccessibleInterface* linkRole(const QString& className, QObject* object)
-{
-    if (className != QLatin1StringView("TLabel"))
-        return nullptr;
-    auto* label = qobject_cast<TLabel*>(object);
-    return label && label->Link() ? new LinkAccessible(label) : nullptr;
-}
-
-} // namespace
 
 TLabel::TLabel(QWidget* parent) : QLabel(parent)
 {
@@ -170,11 +117,8 @@ void TLabel::setOpaque(bool opaque)
 
 void TLabel::setLink(bool link)
 {
-    static const bool roleInstalled = [] {
-        QAccessible::installFactory(linkRole);
-        return true;
-    }();
-    Q_UNUSED(roleInstalled);
+    // Read as a link, which a reader can press.
+    InstallAccessibleRoles();
     m_link = link;
     // Tab only: a click on a link opens it and leaves the focus where it was.
     setFocusPolicy(link ? Qt::TabFocus : Qt::NoFocus);

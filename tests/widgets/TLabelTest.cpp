@@ -50,6 +50,18 @@ void makeDisplay(TLabel& label, const QString& text)
     label.setCaption(text);
 }
 
+// A shown window holding one display label.
+TLabel* showDisplay(QWidget& window, const char* text, bool autoSize)
+{
+    window.resize(230, 100);
+    auto* label = new TLabel(&window);
+    makeDisplay(*label, QString::fromLatin1(text));
+    label->setAutoSize(autoSize);
+    window.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+    return label;
+}
+
 // What the window system holds of the window: the painted parts only, where
 // QWidget::grab() would paint all of it afresh.
 QImage shown(QWidget& window)
@@ -76,12 +88,7 @@ TEST(TLabelRepaint, OnlyTheChangedCharactersArePaintedAndTheResultIsWhole)
         SCOPED_TRACE(std::string(r.before) + " -> " + r.after +
                      (r.autoSize ? " (auto-sized)" : ""));
         QWidget window;
-        window.resize(230, 100);
-        auto* label = new TLabel(&window);
-        makeDisplay(*label, QString::fromLatin1(r.before));
-        label->setAutoSize(r.autoSize);
-        window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        TLabel* label = showDisplay(window, r.before, r.autoSize);
         QApplication::processEvents();
 
         PaintRecorder recorder;
@@ -101,12 +108,7 @@ TEST(TLabelRepaint, OnlyTheChangedCharactersArePaintedAndTheResultIsWhole)
 
         // Pixel for pixel what a label made with the new text shows.
         QWidget fresh;
-        fresh.resize(230, 100);
-        auto* other = new TLabel(&fresh);
-        makeDisplay(*other, QString::fromLatin1(r.after));
-        other->setAutoSize(r.autoSize);
-        fresh.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&fresh));
+        showDisplay(fresh, r.after, r.autoSize);
         EXPECT_EQ(shown(window), shown(fresh));
     }
 }
